@@ -1,0 +1,44 @@
+#include "fakehost.h"
+
+#include <cstdlib>
+
+namespace fakehost {
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+void reset() { state() = State{}; }
+
+void release(void* block) { std::free(block); }
+
+}  // namespace fakehost
+
+extern "C" {
+
+APIRET APIENTRY RexxRegisterFunctionDll(PCSZ name, PCSZ module, PCSZ entry)
+{
+    auto& s = fakehost::state();
+    s.registered.push_back({name, module, entry});
+    return s.refuse_registration;
+}
+
+APIRET APIENTRY RexxDeregisterFunction(PCSZ name)
+{
+    auto& s = fakehost::state();
+    s.deregistered.push_back(name);
+    return s.refuse_registration;
+}
+
+PVOID APIENTRY RexxAllocateMemory(ULONG size)
+{
+    auto& s = fakehost::state();
+    if (s.refuse_allocation)
+        return nullptr;
+    s.allocations.push_back(size);
+    return std::malloc(size);
+}
+
+}

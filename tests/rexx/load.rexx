@@ -1,0 +1,43 @@
+/* Loading and unloading the package through the real interpreter. */
+options NOEXT_COMMANDS_AS_FUNCS
+names = 'QAVLoadFuncs QAVDropFuncs'  /* the digest functions join with their entry points */
+passed = 0; failed = 0
+
+call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
+call check 'QAVLoadFuncs returns ""', QAVLoadFuncs() == ''
+do i = 1 to words(names)
+  call check word(names, i) 'registered', RxFuncQuery(word(names, i)) = 0
+end
+call check 'QAVLoadFuncs twice', QAVLoadFuncs() == ''
+
+/* With an argument: error 40 and nothing registered. */
+call QAVDropFuncs
+call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
+call check 'argument gives 40', calls40('x') = 40
+call check 'empty argument gives 40', calls40('') = 40
+call check 'nothing registered after 40', RxFuncQuery('QAVDropFuncs') <> 0
+
+call QAVLoadFuncs
+call check 'QAVDropFuncs returns ""', QAVDropFuncs() == ''
+do i = 1 to words(names)
+  call check word(names, i) 'withdrawn', RxFuncQuery(word(names, i)) <> 0
+end
+
+say passed 'passed,' failed 'failed'
+exit failed > 0
+
+calls40: procedure
+  signal on syntax name got40
+  call QAVLoadFuncs arg(1)
+  return 0
+got40:
+  return rc
+
+check: procedure expose passed failed
+  parse arg what, ok
+  if ok then passed = passed + 1
+  else do
+    failed = failed + 1
+    say 'FAIL:' what
+  end
+  return
