@@ -1,10 +1,38 @@
-/* demo.rexx: load QAVFUNC the way any REXX program does. */
+/* demo.rexx: load QAVFUNC the way any REXX program does, and use it.
+   Usage: regina demo.rexx [file ...]                                 */
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call QAVLoadFuncs
 
-names = 'QAVLoadFuncs QAVDropFuncs QAV_MD5 VADovi3 QAV_MD4 QAV_SHA'
-do i = 1 to words(names)
-  name = word(names, i)
-  if RxFuncQuery(name) = 0 then say left(name, 14) 'registered'
-  else say left(name, 14) 'not registered'
+say 'Digests of a few strings:'
+call show 'abc'
+call show 'message digest'
+call show ''
+call show xrange('00'x, 'ff'x), "xrange('00'x, 'ff'x)"
+
+/* Each file named on the command line, read whole into one string. */
+parse arg files
+do while files <> ''
+  parse var files file files
+  if stream(file, 'c', 'query exists') = '' then do
+    say file': no such file'
+    iterate
+  end
+  data = charin(file, 1, chars(file))
+  call stream file, 'c', 'close'
+  call show data, file
 end
+
+call QAVDropFuncs
+exit 0
+
+show: procedure
+  parse arg text, label
+  if label = '' then label = '"'text'"'
+  say
+  say label '('length(text) 'bytes)'
+  say '  MD5  ' QAV_MD5(text)
+  say '  MD4  ' QAV_MD4(text)
+  /* QAV_SHA refuses an empty string with error 40. */
+  if text == '' then say '  SHA-1 (not defined for an empty string)'
+  else say '  SHA-1' QAV_SHA(text)
+  return

@@ -1,6 +1,6 @@
 /* Loading and unloading the package through the real interpreter. */
 options NOEXT_COMMANDS_AS_FUNCS
-names = 'QAVLoadFuncs QAVDropFuncs'  /* the digest functions join with their entry points */
+names = 'QAVLoadFuncs QAVDropFuncs QAV_MD4 QAV_MD5 QAV_SHA VADovi3'
 passed = 0; failed = 0
 
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
@@ -15,7 +15,7 @@ call QAVDropFuncs
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call check 'argument gives 40', calls40('x') = 40
 call check 'empty argument gives 40', calls40('') = 40
-call check 'nothing registered after 40', RxFuncQuery('QAVDropFuncs') <> 0
+call check 'nothing registered after 40', RxFuncQuery('QAV_MD5') <> 0
 
 call QAVLoadFuncs
 call check 'QAVDropFuncs returns ""', QAVDropFuncs() == ''

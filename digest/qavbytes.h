@@ -1,0 +1,48 @@
+// Byte-order helpers: memcpy-based, so any alignment is fine and the
+// compiler emits a plain (or byte-swapping) load.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace qav {
+
+inline std::uint32_t load_le32(const std::uint8_t* p) noexcept
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+inline std::uint32_t load_be32(const std::uint8_t* p) noexcept
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+inline void store_le32(std::uint8_t* p, std::uint32_t v) noexcept
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+
+inline void store_be32(std::uint8_t* p, std::uint32_t v) noexcept
+{
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+
+inline constexpr std::uint32_t rotl(std::uint32_t v, int s) noexcept
+{
+    return (v << s) | (v >> (32 - s));
+}
+
+}  // namespace qav

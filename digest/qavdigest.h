@@ -1,0 +1,53 @@
+// The three digest engines. MD4, MD5 and SHA-1 are kept for compatibility
+// and integrity checks; none of them is fit for security.
+//
+// An engine is a compression function over whole 64-byte blocks plus its
+// initial state; the framing and the digest text are shared.
+#pragma once
+
+#include "qavtext.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qav {
+
+namespace md5 {
+void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept;
+}
+
+namespace md4 {
+void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept;
+}
+
+namespace sha {
+using CompressFn = void (*)(std::uint32_t state[5], const std::uint8_t* blocks,
+                            std::size_t nblocks) noexcept;
+
+// The portable code; always built and always tested.
+void compress_portable(std::uint32_t state[5], const std::uint8_t* blocks,
+                       std::size_t nblocks) noexcept;
+
+// The x86 SHA extensions; only to be called where shani_available().
+void compress_shani(std::uint32_t state[5], const std::uint8_t* blocks,
+                    std::size_t nblocks) noexcept;
+bool shani_available() noexcept;
+
+// The variant this CPU runs, chosen once.
+void compress(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nblocks) noexcept;
+
+// Whether compress() runs the SHA extensions on this CPU.
+bool uses_shani() noexcept;
+}  // namespace sha
+
+// Engines: the digest text of n bytes at p. They check nothing and have no
+// error path; every length gives a complete text.
+void AQAV_MD5(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept;
+void AQAV_MD4(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept;
+void AQAV_SHA(const std::uint8_t* p, std::size_t n, char out[SHATEXT_LEN]) noexcept;
+
+// The same over a chosen SHA-1 compression variant, for tests and benchmarks.
+void AQAV_SHA_WITH(sha::CompressFn fn, const std::uint8_t* p, std::size_t n,
+                   char out[SHATEXT_LEN]) noexcept;
+
+}  // namespace qav

@@ -1,0 +1,205 @@
+// SHA-1, FIPS 180-1 (the same function in FIPS 180-2 and later): the
+// portable engine, the choice of compression variant, and the QAV_SHA entry
+// function. SHA-1 is kept for compatibility and integrity checks, not for
+// security.
+#include "qavdigest.h"
+#include "qavbytes.h"
+#include "qaventry.h"
+#include "qavframe.h"
+
+namespace qav {
+namespace {
+
+#define QAV_INLINE inline __attribute__((always_inline))
+
+// A word with its four bytes in reverse order. A block's little-endian
+// word, reversed, is its big-endian word on any host.
+QAV_INLINE std::uint32_t DECODE4(std::uint32_t x) { return __builtin_bswap32(x); }
+
+// FIPS 180-1, 5: f(t; B, C, D) by step number. Steps 0-19 choose, 40-59
+// take the majority; both written with the newest word B in one term.
+template <int T>
+QAV_INLINE std::uint32_t FSHA(std::uint32_t B, std::uint32_t C, std::uint32_t D)
+{
+    static_assert(T >= 0 && T < 80);
+    if constexpr (T < 20)
+        return D ^ (B & (C ^ D));
+    else if constexpr (T < 40 || T >= 60)
+        return B ^ C ^ D;
+    else
+        return (B & (C ^ D)) + (C & D);
+}
+
+// FIPS 180-1, 6: the step constants K(t).
+constexpr std::uint32_t K_00_19 = 0x5A827999;
+constexpr std::uint32_t K_20_39 = 0x6ED9EBA1;
+constexpr std::uint32_t K_40_59 = 0x8F1BBCDC;
+constexpr std::uint32_t K_60_79 = 0xCA62C1D6;
+
+// FIPS 180-1, 7: H0 to H4.
+constexpr std::uint32_t SHA_INIT[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+
+// Step t. The schedule W(t) is kept as a ring of its last 16 words, and the
+// five working words rotate by renaming, so a step moves nothing:
+// E += ROTL5(A) + f(t; B, C, D) + W(t) + K(t); B = ROTL30(B).
+template <int T>
+QAV_INLINE void STEP(std::uint32_t A, std::uint32_t& B, std::uint32_t C, std::uint32_t D,
+                     std::uint32_t& E, std::uint32_t (&W)[16], std::uint32_t K)
+{
+    if constexpr (T >= 16)
+        W[T & 15] = rotl(W[(T - 3) & 15] ^ W[(T - 8) & 15] ^ W[(T - 14) & 15] ^ W[T & 15], 1);
+    E += rotl(A, 5) + FSHA<T>(B, C, D) + W[T & 15] + K;
+    B = rotl(B, 30);
+}
+
+}  // namespace
+
+namespace sha {
+
+void compress_portable(std::uint32_t state[5], const std::uint8_t* blocks,
+                       std::size_t nblocks) noexcept
+{
+    std::uint32_t H0 = state[0], H1 = state[1], H2 = state[2], H3 = state[3], H4 = state[4];
+    for (; nblocks > 0; --nblocks, blocks += BLOCK_SIZE) {
+        std::uint32_t W[16];
+        for (int t = 0; t < 16; ++t)
+            W[t] = DECODE4(load_le32(blocks + 4 * t));
+        std::uint32_t A = H0, B = H1, C = H2, D = H3, E = H4;
+
+        STEP<0>(A, B, C, D, E, W, K_00_19);
+        STEP<1>(E, A, B, C, D, W, K_00_19);
+        STEP<2>(D, E, A, B, C, W, K_00_19);
+        STEP<3>(C, D, E, A, B, W, K_00_19);
+        STEP<4>(B, C, D, E, A, W, K_00_19);
+        STEP<5>(A, B, C, D, E, W, K_00_19);
+        STEP<6>(E, A, B, C, D, W, K_00_19);
+        STEP<7>(D, E, A, B, C, W, K_00_19);
+        STEP<8>(C, D, E, A, B, W, K_00_19);
+        STEP<9>(B, C, D, E, A, W, K_00_19);
+        STEP<10>(A, B, C, D, E, W, K_00_19);
+        STEP<11>(E, A, B, C, D, W, K_00_19);
+        STEP<12>(D, E, A, B, C, W, K_00_19);
+        STEP<13>(C, D, E, A, B, W, K_00_19);
+        STEP<14>(B, C, D, E, A, W, K_00_19);
+        STEP<15>(A, B, C, D, E, W, K_00_19);
+        STEP<16>(E, A, B, C, D, W, K_00_19);
+        STEP<17>(D, E, A, B, C, W, K_00_19);
+        STEP<18>(C, D, E, A, B, W, K_00_19);
+        STEP<19>(B, C, D, E, A, W, K_00_19);
+
+        STEP<20>(A, B, C, D, E, W, K_20_39);
+        STEP<21>(E, A, B, C, D, W, K_20_39);
+        STEP<22>(D, E, A, B, C, W, K_20_39);
+        STEP<23>(C, D, E, A, B, W, K_20_39);
+        STEP<24>(B, C, D, E, A, W, K_20_39);
+        STEP<25>(A, B, C, D, E, W, K_20_39);
+        STEP<26>(E, A, B, C, D, W, K_20_39);
+        STEP<27>(D, E, A, B, C, W, K_20_39);
+        STEP<28>(C, D, E, A, B, W, K_20_39);
+        STEP<29>(B, C, D, E, A, W, K_20_39);
+        STEP<30>(A, B, C, D, E, W, K_20_39);
+        STEP<31>(E, A, B, C, D, W, K_20_39);
+        STEP<32>(D, E, A, B, C, W, K_20_39);
+        STEP<33>(C, D, E, A, B, W, K_20_39);
+        STEP<34>(B, C, D, E, A, W, K_20_39);
+        STEP<35>(A, B, C, D, E, W, K_20_39);
+        STEP<36>(E, A, B, C, D, W, K_20_39);
+        STEP<37>(D, E, A, B, C, W, K_20_39);
+        STEP<38>(C, D, E, A, B, W, K_20_39);
+        STEP<39>(B, C, D, E, A, W, K_20_39);
+
+        STEP<40>(A, B, C, D, E, W, K_40_59);
+        STEP<41>(E, A, B, C, D, W, K_40_59);
+        STEP<42>(D, E, A, B, C, W, K_40_59);
+        STEP<43>(C, D, E, A, B, W, K_40_59);
+        STEP<44>(B, C, D, E, A, W, K_40_59);
+        STEP<45>(A, B, C, D, E, W, K_40_59);
+        STEP<46>(E, A, B, C, D, W, K_40_59);
+        STEP<47>(D, E, A, B, C, W, K_40_59);
+        STEP<48>(C, D, E, A, B, W, K_40_59);
+        STEP<49>(B, C, D, E, A, W, K_40_59);
+        STEP<50>(A, B, C, D, E, W, K_40_59);
+        STEP<51>(E, A, B, C, D, W, K_40_59);
+        STEP<52>(D, E, A, B, C, W, K_40_59);
+        STEP<53>(C, D, E, A, B, W, K_40_59);
+        STEP<54>(B, C, D, E, A, W, K_40_59);
+        STEP<55>(A, B, C, D, E, W, K_40_59);
+        STEP<56>(E, A, B, C, D, W, K_40_59);
+        STEP<57>(D, E, A, B, C, W, K_40_59);
+        STEP<58>(C, D, E, A, B, W, K_40_59);
+        STEP<59>(B, C, D, E, A, W, K_40_59);
+
+        STEP<60>(A, B, C, D, E, W, K_60_79);
+        STEP<61>(E, A, B, C, D, W, K_60_79);
+        STEP<62>(D, E, A, B, C, W, K_60_79);
+        STEP<63>(C, D, E, A, B, W, K_60_79);
+        STEP<64>(B, C, D, E, A, W, K_60_79);
+        STEP<65>(A, B, C, D, E, W, K_60_79);
+        STEP<66>(E, A, B, C, D, W, K_60_79);
+        STEP<67>(D, E, A, B, C, W, K_60_79);
+        STEP<68>(C, D, E, A, B, W, K_60_79);
+        STEP<69>(B, C, D, E, A, W, K_60_79);
+        STEP<70>(A, B, C, D, E, W, K_60_79);
+        STEP<71>(E, A, B, C, D, W, K_60_79);
+        STEP<72>(D, E, A, B, C, W, K_60_79);
+        STEP<73>(C, D, E, A, B, W, K_60_79);
+        STEP<74>(B, C, D, E, A, W, K_60_79);
+        STEP<75>(A, B, C, D, E, W, K_60_79);
+        STEP<76>(E, A, B, C, D, W, K_60_79);
+        STEP<77>(D, E, A, B, C, W, K_60_79);
+        STEP<78>(C, D, E, A, B, W, K_60_79);
+        STEP<79>(B, C, D, E, A, W, K_60_79);
+
+        H0 += A;
+        H1 += B;
+        H2 += C;
+        H3 += D;
+        H4 += E;
+    }
+    state[0] = H0;
+    state[1] = H1;
+    state[2] = H2;
+    state[3] = H3;
+    state[4] = H4;
+}
+
+namespace {
+
+CompressFn choose() noexcept { return shani_available() ? compress_shani : compress_portable; }
+
+// Chosen once, when the library is loaded.
+const CompressFn SHA_COMPRESS = choose();
+
+}  // namespace
+
+void compress(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+{
+    SHA_COMPRESS(state, blocks, nblocks);
+}
+
+bool uses_shani() noexcept { return SHA_COMPRESS == compress_shani; }
+
+}  // namespace sha
+
+void AQAV_SHA_WITH(sha::CompressFn fn, const std::uint8_t* p, std::size_t n,
+                   char out[SHATEXT_LEN]) noexcept
+{
+    std::uint32_t state[5] = {SHA_INIT[0], SHA_INIT[1], SHA_INIT[2], SHA_INIT[3], SHA_INIT[4]};
+    FRAME<LengthOrder::big>(p, n, [&](const std::uint8_t* b, std::size_t k) { fn(state, b, k); });
+    RENDER_SHA(state, out);
+}
+
+void AQAV_SHA(const std::uint8_t* p, std::size_t n, char out[SHATEXT_LEN]) noexcept
+{
+    AQAV_SHA_WITH(sha::SHA_COMPRESS, p, n, out);
+}
+
+}  // namespace qav
+
+QAV_ENTRY(QAV_SHA)
+{
+    (void)QAV_SHA_called;
+    (void)queue;
+    // No stored text: an absent or empty argument is refused with 444.
+    return qav::DIGEST_ENTRY<qav::SHATEXT_LEN, qav::AQAV_SHA>(nullptr, argc, argv, result);
+}

@@ -1,0 +1,18 @@
+// Digest texts: 32 lower-case hex digits (MD4, MD5: the 16 digest bytes,
+// state word A's bytes first, each word least significant byte first), or
+// five groups of eight upper-case hex digits separated by blanks (SHA-1:
+// each word most significant digit first).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qav {
+
+inline constexpr std::size_t MDTEXT_LEN = 32;
+inline constexpr std::size_t SHATEXT_LEN = 44;
+
+void RENDER_MD(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept;
+void RENDER_SHA(const std::uint32_t state[5], char out[SHATEXT_LEN]) noexcept;
+
+}  // namespace qav

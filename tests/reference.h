@@ -1,0 +1,126 @@
+// OpenSSL as the reference, and the package's engines, side by side, with
+// the answers in the package's text forms.
+#pragma once
+
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md4.h>
+#include <openssl/md5.h>
+#include <openssl/sha.h>
+
+#include "digest/qavdigest.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ref {
+
+inline std::string md_text(const unsigned char* d)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string s;
+    for (int i = 0; i < 16; ++i) {
+        s += hex[d[i] >> 4];
+        s += hex[d[i] & 15];
+    }
+    return s;
+}
+
+inline std::string sha_text(const unsigned char* d)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string s;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0 && i % 4 == 0)
+            s += ' ';
+        s += hex[d[i] >> 4];
+        s += hex[d[i] & 15];
+    }
+    return s;
+}
+
+// OpenSSL's one-shot calls take a size_t length.
+inline std::string md5(const std::uint8_t* p, std::size_t n)
+{
+    unsigned char d[MD5_DIGEST_LENGTH];
+    MD5(p, n, d);
+    return md_text(d);
+}
+inline std::string md4(const std::uint8_t* p, std::size_t n)
+{
+    unsigned char d[MD4_DIGEST_LENGTH];
+    MD4(p, n, d);
+    return md_text(d);
+}
+inline std::string sha1(const std::uint8_t* p, std::size_t n)
+{
+    unsigned char d[SHA_DIGEST_LENGTH];
+    SHA1(p, n, d);
+    return sha_text(d);
+}
+
+// One of the package's engines, with the reference it must agree with.
+struct Engine {
+    const char* name;
+    std::string (*ours)(const std::uint8_t*, std::size_t);
+    std::string (*theirs)(const std::uint8_t*, std::size_t);
+    bool available;
+};
+
+inline std::string ours_md5(const std::uint8_t* p, std::size_t n)
+{
+    char t[qav::MDTEXT_LEN];
+    qav::AQAV_MD5(p, n, t);
+    return std::string(t, sizeof t);
+}
+inline std::string ours_md4(const std::uint8_t* p, std::size_t n)
+{
+    char t[qav::MDTEXT_LEN];
+    qav::AQAV_MD4(p, n, t);
+    return std::string(t, sizeof t);
+}
+template <qav::sha::CompressFn FN>
+inline std::string ours_sha_with(const std::uint8_t* p, std::size_t n)
+{
+    char t[qav::SHATEXT_LEN];
+    qav::AQAV_SHA_WITH(FN, p, n, t);
+    return std::string(t, sizeof t);
+}
+inline std::string ours_sha(const std::uint8_t* p, std::size_t n)
+{
+    char t[qav::SHATEXT_LEN];
+    qav::AQAV_SHA(p, n, t);
+    return std::string(t, sizeof t);
+}
+
+inline void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
+
+// Every engine and every CPU variant of one, whether or not this CPU has it.
+inline std::vector<Engine> engines()
+{
+    return {
+        {"md5", ours_md5, md5, true},
+        {"md4", ours_md4, md4, true},
+        {"sha1", ours_sha, sha1, true},
+        {"sha1_portable", ours_sha_with<qav::sha::compress_portable>, sha1, true},
+        {"sha1_shani", ours_sha_with<qav::sha::compress_shani>, sha1,
+         qav::sha::shani_available()},
+    };
+}
+
+// Bytes that cover NUL, 0x80 and up, and no repeating block.
+inline std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed = 1)
+{
+    std::vector<std::uint8_t> v(n);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        v[i] = static_cast<std::uint8_t>(x);
+    }
+    return v;
+}
+
+}  // namespace ref

@@ -1,0 +1,209 @@
+// The three entry functions as the host calls them.
+#include "fakehost.h"
+#include "reference.h"
+
+#include "digest/qaventry.h"
+#include "digest/qavheap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using fakehost::Result;
+
+namespace {
+
+using EntryFn = APIRET (*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING) noexcept;
+
+struct Entry {
+    const char* name;
+    EntryFn fn;
+    std::string (*ref)(const std::uint8_t*, std::size_t);
+    std::size_t textlen;
+    bool empty_ok;  // an absent or empty argument gets the empty-message text
+};
+
+const Entry kEntries[] = {
+    {"QAV_MD5", QAV_MD5, ref::md5, 32, true},
+    {"QAV_MD4", QAV_MD4, ref::md4, 32, true},
+    {"QAV_SHA", QAV_SHA, ref::sha1, 44, false},
+};
+
+std::string digest_of(const Entry& e, const std::string& s)
+{
+    return e.ref(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+
+// Counts the work texts and can refuse one.
+struct HeapCounter {
+    static inline int allocs = 0, releases = 0;
+    static inline bool refuse = false;
+    static void* alloc(std::size_t n) noexcept
+    {
+        if (refuse)
+            return nullptr;
+        ++allocs;
+        return std::malloc(n);
+    }
+    static void release(void* p) noexcept
+    {
+        ++releases;
+        std::free(p);
+    }
+};
+
+class Entries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakehost::reset();
+        saved_ = qav::WORKHEAP;
+        qav::WORKHEAP = {HeapCounter::alloc, HeapCounter::release};
+        HeapCounter::allocs = HeapCounter::releases = 0;
+        HeapCounter::refuse = false;
+    }
+    void TearDown() override { qav::WORKHEAP = saved_; }
+    qav::HeapSeam saved_{};
+};
+
+APIRET call(const Entry& e, std::vector<RXSTRING> args, Result& r)
+{
+    return e.fn(e.name, static_cast<ULONG>(args.size()), args.empty() ? nullptr : args.data(), "SESSION",
+                &r.rx);
+}
+
+TEST_F(Entries, DigestOfTheFirstArgumentInTheHostBuffer)
+{
+    std::string binary;
+    for (int i = 0; i < 256; ++i)
+        binary += static_cast<char>(i);
+    for (const auto& e : kEntries) {
+        for (const std::string& s : {std::string("abc"), std::string("a\0b", 3), binary}) {
+            Result r(256);
+            ASSERT_EQ(call(e, {fakehost::arg(s)}, r), 0u) << e.name;
+            EXPECT_TRUE(r.in_host_buffer()) << e.name;
+            ASSERT_EQ(r.rx.strlength, e.textlen) << e.name;
+            EXPECT_EQ(r.value(), digest_of(e, s)) << e.name << " of " << s.size() << " bytes";
+            EXPECT_EQ(r.rx.strptr[e.textlen], '\0') << e.name;
+        }
+    }
+    EXPECT_EQ(HeapCounter::allocs, 9);
+    EXPECT_EQ(HeapCounter::releases, 9);
+    EXPECT_TRUE(fakehost::state().allocations.empty());
+}
+
+TEST_F(Entries, NoArgumentsGive443WithTheResultUntouched)
+{
+    for (const auto& e : kEntries) {
+        Result r(256);
+        ASSERT_EQ(call(e, {}, r), 443u) << e.name;
+        EXPECT_EQ(r.rx.strlength, 256u);
+        EXPECT_EQ(r.buf[0], '#');
+    }
+    EXPECT_EQ(HeapCounter::allocs, 0);
+}
+
+TEST_F(Entries, EmptyOrOmittedFirstArgument)
+{
+    const std::string empty, second = "ignored";
+    const std::vector<std::vector<RXSTRING>> calls = {
+        {fakehost::arg(empty)},
+        {fakehost::omitted(), fakehost::arg(second)},
+        {fakehost::arg(empty), fakehost::arg(second)},
+    };
+    for (const auto& e : kEntries) {
+        for (const auto& args : calls) {
+            Result r(256);
+            APIRET rc = call(e, args, r);
+            if (e.empty_ok) {
+                ASSERT_EQ(rc, 0u) << e.name;
+                EXPECT_EQ(r.value(), digest_of(e, "")) << e.name;
+            } else {
+                ASSERT_EQ(rc, 444u) << e.name;
+                EXPECT_EQ(r.rx.strlength, 256u);
+                EXPECT_EQ(r.buf[0], '#');
+            }
+        }
+    }
+    // QAV_SHA refused before it took a work text.
+    EXPECT_EQ(HeapCounter::allocs, 6);
+}
+
+TEST_F(Entries, ArgumentsAfterTheFirstAreIgnored)
+{
+    const std::string first = "abc", other = "something else";
+    for (const auto& e : kEntries) {
+        Result r(256);
+        ASSERT_EQ(call(e, {fakehost::arg(first), fakehost::arg(other), fakehost::omitted()}, r), 0u);
+        EXPECT_EQ(r.value(), digest_of(e, first)) << e.name;
+    }
+}
+
+TEST_F(Entries, RefusedWorkTextGives445WithTheResultUntouched)
+{
+    HeapCounter::refuse = true;
+    const std::string s = "abc";
+    for (const auto& e : kEntries) {
+        Result r(256);
+        ASSERT_EQ(call(e, {fakehost::arg(s)}, r), 445u) << e.name;
+        EXPECT_EQ(r.rx.strlength, 256u);
+        EXPECT_EQ(r.buf[0], '#');
+    }
+}
+
+TEST_F(Entries, RefusedResultBlockGives445WithAnEmptyResult)
+{
+    fakehost::state().refuse_allocation = true;
+    const std::string s = "abc";
+    for (const auto& e : kEntries) {
+        Result r(e.textlen);  // no room for the NUL: a new block is needed
+        ASSERT_EQ(call(e, {fakehost::arg(s)}, r), 445u) << e.name;
+        EXPECT_EQ(r.rx.strlength, 0u) << e.name;
+        EXPECT_TRUE(r.in_host_buffer()) << e.name;
+    }
+    EXPECT_EQ(HeapCounter::allocs, HeapCounter::releases);
+}
+
+TEST_F(Entries, SmallHostBufferGetsANewBlock)
+{
+    const std::string s = "abc";
+    for (const auto& e : kEntries) {
+        for (std::size_t size : {std::size_t{0}, e.textlen}) {
+            fakehost::reset();
+            Result r(size);
+            ASSERT_EQ(call(e, {fakehost::arg(s)}, r), 0u) << e.name;
+            EXPECT_FALSE(r.in_host_buffer());
+            EXPECT_EQ(r.value(), digest_of(e, s)) << e.name;
+            EXPECT_EQ(r.rx.strptr[e.textlen], '\0');
+            ASSERT_EQ(fakehost::state().allocations.size(), 1u);
+            EXPECT_EQ(fakehost::state().allocations[0], e.textlen + 1);
+        }
+    }
+}
+
+TEST_F(Entries, Vadovi3IsQavMd5)
+{
+    // One entry point serves both names; the name called is never read.
+    const std::string s = "abc";
+    Result a(256), b(256);
+    std::vector<RXSTRING> args = {fakehost::arg(s)};
+    ASSERT_EQ(QAV_MD5("VADOVI3", 1, args.data(), "S", &a.rx), 0u);
+    ASSERT_EQ(QAV_MD5("QAV_MD5", 1, args.data(), "S", &b.rx), 0u);
+    EXPECT_EQ(a.value(), b.value());
+    EXPECT_EQ(a.value(), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST_F(Entries, OneHeapAllocationPerCallWhateverTheLength)
+{
+    const auto big = ref::pattern(1u << 20, 5);
+    const std::string s(reinterpret_cast<const char*>(big.data()), big.size());
+    for (const auto& e : kEntries) {
+        HeapCounter::allocs = 0;
+        Result r(256);
+        ASSERT_EQ(call(e, {fakehost::arg(s)}, r), 0u);
+        EXPECT_EQ(HeapCounter::allocs, 1) << e.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The standards' own test messages, and the framing boundaries.
+#include "reference.h"
+
+#include "digest/qavframe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+struct Vector {
+    std::string input, digest;
+};
+
+// RFC 1321, A.5.
+const Vector kMd5[] = {
+    {"", "d41d8cd98f00b204e9800998ecf8427e"},
+    {"a", "0cc175b9c0f1b6a831c399e269772661"},
+    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "d174ab98d277d9f5a5611c2c9f419d9f"},
+    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "57edf4a22be3c955ac49da2e2107b67a"},
+};
+
+// RFC 1320, A.5.
+const Vector kMd4[] = {
+    {"", "31d6cfe0d16ae931b73c59d7e0c089c0"},
+    {"a", "bde52cb31de33e46245e05fbdbd6fb24"},
+    {"abc", "a448017aaf21d8525fc10ae87aa6729d"},
+    {"message digest", "d9130a8164549fe818874806e1c7014b"},
+    {"abcdefghijklmnopqrstuvwxyz", "d79e1c308aa5bbcdeea8ed63df412da9"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "043f8582f241db351ce627e153e7f0e4"},
+    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "e33b4ddc9c38f2199c3e7b164fcc0536"},
+};
+
+// FIPS 180-1, appendices A to C, and a first group with leading zeros.
+const Vector kSha1[] = {
+    {"abc", "A9993E36 4706816A BA3E2571 7850C26C 9CD0D89D"},
+    {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+     "84983E44 1C3BD26E BAAE4AA1 F95129E5 E54670F1"},
+    {std::string(1000000, 'a'), "34AA973C D4C4DAA4 F61EEB2B DBAD2731 6534016F"},
+    {std::string(64, 'a'), "0098BA82 4B5C1642 7BD7A112 2A5A442A 25EC644D"},
+    {"", "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709"},
+};
+
+void check(const ref::Engine& e, const Vector& v)
+{
+    if (!e.available)
+        return;
+    EXPECT_EQ(e.ours(bytes(v.input), v.input.size()), v.digest)
+        << e.name << " of " << v.input.size() << " bytes \"" << v.input.substr(0, 60) << "\"";
+}
+
+TEST(Vectors, Rfc1321Md5)
+{
+    for (const auto& v : kMd5)
+        check(ref::engines()[0], v);
+}
+
+TEST(Vectors, Rfc1320Md4)
+{
+    for (const auto& v : kMd4)
+        check(ref::engines()[1], v);
+}
+
+TEST(Vectors, Fips1801Sha1EveryVariant)
+{
+    for (const auto& e : ref::engines()) {
+        if (std::string(e.name).rfind("sha1", 0) != 0)
+            continue;
+        if (!e.available) {
+            std::cout << "[  SKIP    ] " << e.name << ": this CPU lacks it\n";
+            continue;
+        }
+        for (const auto& v : kSha1)
+            check(e, v);
+    }
+}
+
+TEST(Vectors, ShaExtensionsRunWhereTheCpuHasThem)
+{
+    if (!qav::sha::shani_available())
+        GTEST_SKIP() << "this CPU has no SHA extensions; the portable code runs";
+    EXPECT_TRUE(qav::sha::uses_shani());
+}
+
+TEST(Vectors, SingleHighBytesAreNotSignExtended)
+{
+    // 0x80 and 0xFF enter the first message word as they are.
+    for (std::uint8_t b : {0x80, 0xFF}) {
+        for (const auto& e : ref::engines()) {
+            if (!e.available)
+                continue;
+            EXPECT_EQ(e.ours(&b, 1), e.theirs(&b, 1)) << e.name << " of byte " << int(b);
+        }
+    }
+}
+
+TEST(Framing, PadLengthsAndBlockCounts)
+{
+    struct Case {
+        std::size_t n, padlen, nblocks;
+    };
+    const Case cases[] = {
+        {0, 56, 1},  {1, 55, 1},  {55, 1, 1},  {56, 64, 2},  {57, 63, 2},
+        {63, 57, 2}, {64, 56, 2}, {119, 1, 2}, {120, 64, 3}, {183, 1, 3},
+        {184, 64, 4}, {(1u << 28) + 13, 43, ((1u << 28) + 13) / 64 + 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qav::PADLEN(c.n), c.padlen) << "n = " << c.n;
+        EXPECT_EQ(qav::NBLOCKS(c.n), c.nblocks) << "n = " << c.n;
+        EXPECT_EQ((c.n + qav::PADLEN(c.n)) % 64, 56u) << "n = " << c.n;
+    }
+}
+
+// The blocks the framing hands to an engine, for a message of n bytes.
+template <qav::LengthOrder ORDER>
+std::vector<std::uint8_t> framed(const std::vector<std::uint8_t>& msg)
+{
+    std::vector<std::uint8_t> out;
+    qav::FRAME<ORDER>(msg.data(), msg.size(), [&](const std::uint8_t* b, std::size_t k) {
+        out.insert(out.end(), b, b + 64 * k);
+    });
+    return out;
+}
+
+TEST(Framing, BlocksCarryMessagePadAndBitCount)
+{
+    for (std::size_t n : {0u, 55u, 56u, 63u, 64u, 119u, 120u}) {
+        auto msg = ref::pattern(n, static_cast<std::uint32_t>(n));
+        auto le = framed<qav::LengthOrder::little>(msg);
+        auto be = framed<qav::LengthOrder::big>(msg);
+        ASSERT_EQ(le.size(), 64 * qav::NBLOCKS(n)) << n;
+        ASSERT_EQ(be.size(), le.size()) << n;
+        EXPECT_TRUE(std::equal(msg.begin(), msg.end(), le.begin())) << n;
+        EXPECT_EQ(le[n], 0x80) << n;
+        for (std::size_t i = n + 1; i < le.size() - 8; ++i)
+            ASSERT_EQ(le[i], 0) << "n = " << n << " byte " << i;
+        const std::uint64_t bits = 8 * n;
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(le[le.size() - 8 + i], static_cast<std::uint8_t>(bits >> (8 * i))) << n;
+            EXPECT_EQ(be[be.size() - 1 - i], static_cast<std::uint8_t>(bits >> (8 * i))) << n;
+        }
+    }
+    // 55 bytes: the little-endian length is B8 01 and six zeros.
+    auto le55 = framed<qav::LengthOrder::little>(ref::pattern(55));
+    EXPECT_EQ(le55[56], 0xB8);
+    EXPECT_EQ(le55[57], 0x01);
+}
+
+}  // namespace
