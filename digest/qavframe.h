@@ -60,14 +60,17 @@ inline void FRAME(const std::uint8_t* msg, std::size_t n, Compress&& compress) n
     if (whole > 0)
         compress(msg, whole);
 
+    // The tail: the last partial block's bytes, then PADBYTES, then zeros
+    // (copies of fixed size, so no byte loop and no call for the pad).
     const std::size_t rest = n % BLOCK_SIZE;
-    const std::size_t pad = PADLEN(n);
+    const std::size_t tail = rest < PAD_TO ? 1 : 2;
     alignas(16) std::uint8_t BLOCKBYTES[2 * BLOCK_SIZE];
+    std::memset(BLOCKBYTES + BLOCK_SIZE, 0, BLOCK_SIZE);
     if (rest > 0)
         std::memcpy(BLOCKBYTES, msg + whole * BLOCK_SIZE, rest);
-    std::memcpy(BLOCKBYTES + rest, PADBYTES, pad);
-    LENBYTES<ORDER>(BLOCKBYTES + rest + pad, static_cast<std::uint64_t>(n) * 8);
-    compress(BLOCKBYTES, (rest + pad + LENGTH_SIZE) / BLOCK_SIZE);
+    std::memcpy(BLOCKBYTES + rest, PADBYTES, BLOCK_SIZE);
+    LENBYTES<ORDER>(BLOCKBYTES + tail * BLOCK_SIZE - LENGTH_SIZE, static_cast<std::uint64_t>(n) * 8);
+    compress(BLOCKBYTES, tail);
 }
 
 }  // namespace qav

@@ -40,11 +40,9 @@ QAV_INLINE void ROUND3_4(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std
 // RFC 1320, 3.3: the initial state words A, B, C, D.
 constexpr std::uint32_t MD4_INIT[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
 
-}  // namespace
-
-namespace md4 {
-
-void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+// Inlined into the engine too, so the state stays in registers from the
+// caller's whole blocks to the assembled tail.
+QAV_INLINE void COMPRESS(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
     std::uint32_t A = state[0], B = state[1], C = state[2], D = state[3];
     for (; nblocks > 0; --nblocks, blocks += BLOCK_SIZE) {
@@ -118,13 +116,22 @@ void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nb
     state[3] = D;
 }
 
+}  // namespace
+
+namespace md4 {
+
+void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+{
+    COMPRESS(state, blocks, nblocks);
+}
+
 }  // namespace md4
 
 void AQAV_MD4(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
 {
     std::uint32_t state[4] = {MD4_INIT[0], MD4_INIT[1], MD4_INIT[2], MD4_INIT[3]};
     FRAME<LengthOrder::little>(p, n, [&](const std::uint8_t* b, std::size_t k) {
-        md4::compress(state, b, k);
+        COMPRESS(state, b, k);
     });
     RENDER_MD(state, out);
 }

@@ -34,11 +34,9 @@ QAV_MD5_STEP(ROUND4, I)
 // RFC 1321, 3.3: the initial state words A, B, C, D.
 constexpr std::uint32_t MD5_INIT[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
 
-}  // namespace
-
-namespace md5 {
-
-void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+// Inlined into the engine too, so the state stays in registers from the
+// caller's whole blocks to the assembled tail.
+QAV_INLINE void COMPRESS(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
     std::uint32_t A = state[0], B = state[1], C = state[2], D = state[3];
     for (; nblocks > 0; --nblocks, blocks += BLOCK_SIZE) {
@@ -131,13 +129,22 @@ void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nb
     state[3] = D;
 }
 
+}  // namespace
+
+namespace md5 {
+
+void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+{
+    COMPRESS(state, blocks, nblocks);
+}
+
 }  // namespace md5
 
 void AQAV_MD5(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
 {
     std::uint32_t state[4] = {MD5_INIT[0], MD5_INIT[1], MD5_INIT[2], MD5_INIT[3]};
     FRAME<LengthOrder::little>(p, n, [&](const std::uint8_t* b, std::size_t k) {
-        md5::compress(state, b, k);
+        COMPRESS(state, b, k);
     });
     RENDER_MD(state, out);
 }

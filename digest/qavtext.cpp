@@ -1,7 +1,12 @@
 #include "qavtext.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qav {
 namespace {
@@ -29,14 +34,46 @@ inline void byte_hex(char* out, const HexTable& t, std::uint32_t byte) noexcept
 
 }  // namespace
 
-void RENDER_MD(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept
+void RENDER_MD_TABLE(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept
 {
     for (int i = 0; i < 4; ++i) {
         std::uint32_t OUTWORD = state[i];
-        for (int k = 0; k < 4; ++k)
-            byte_hex(out + 8 * i + 2 * k, HEX_LOWER, (OUTWORD >> (8 * k)) & 0xFF);
+        for (int k = 0; k < 4; ++k, OUTWORD >>= 8)
+            byte_hex(out + 8 * i + 2 * k, HEX_LOWER, OUTWORD & 0xFF);
     }
 }
+
+#if defined(__SSE2__)
+
+// SSE2 is part of every x86-64 CPU. The 16 digest bytes become 32 digits
+// in two vector stores, which the copy into the result then forwards
+// whole; the table's 2-byte stores would stall that copy.
+void RENDER_MD(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept
+{
+    static_assert(std::endian::native == std::endian::little);
+    const __m128i bytes = _mm_set_epi32(static_cast<int>(state[3]), static_cast<int>(state[2]),
+                                        static_cast<int>(state[1]), static_cast<int>(state[0]));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i lo = _mm_and_si128(bytes, nibble);
+    // A nibble n is '0' + n, or 'a' + n - 10 above 9.
+    auto digits = [](__m128i n) {
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)),
+                                             _mm_set1_epi8('a' - '0' - 10));
+        return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letter);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(hi, lo)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(hi, lo)));
+}
+
+#else
+
+void RENDER_MD(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept
+{
+    RENDER_MD_TABLE(state, out);
+}
+
+#endif
 
 void RENDER_SHA(const std::uint32_t state[5], char out[SHATEXT_LEN]) noexcept
 {

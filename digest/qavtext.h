@@ -15,4 +15,7 @@ inline constexpr std::size_t SHATEXT_LEN = 44;
 void RENDER_MD(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept;
 void RENDER_SHA(const std::uint32_t state[5], char out[SHATEXT_LEN]) noexcept;
 
+// The table-driven form, which RENDER_MD uses where there is no SSE2.
+void RENDER_MD_TABLE(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept;
+
 }  // namespace qav

@@ -157,3 +157,32 @@ TEST(Framing, BlocksCarryMessagePadAndBitCount)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DigestText, VectorAndTableRenderingAgree)
+{
+    // Every byte value in every position, leading zeros included.
+    for (std::uint32_t b = 0; b < 256; ++b) {
+        const std::uint32_t w = b | (b ^ 0x0F) << 8 | (255 - b) << 16 | (b * 7 & 0xFF) << 24;
+        const std::uint32_t state[4] = {w, ~w, w << 4, b};
+        char fast[qav::MDTEXT_LEN], table[qav::MDTEXT_LEN];
+        qav::RENDER_MD(state, fast);
+        qav::RENDER_MD_TABLE(state, table);
+        ASSERT_EQ(std::string(fast, 32), std::string(table, 32)) << "byte " << b;
+    }
+    const std::uint32_t state[4] = {0x0F00FFA0u, 0, 0xFFFFFFFFu, 0x10325476u};
+    char text[qav::MDTEXT_LEN];
+    qav::RENDER_MD_TABLE(state, text);
+    EXPECT_EQ(std::string(text, 32), "a0ff000f00000000ffffffff76543210");
+}
+
+TEST(DigestText, ShaGroupsAreUpperCaseWithBlanks)
+{
+    const std::uint32_t state[5] = {0x0098BA82u, 0xABCDEF01u, 0, 0xFFFFFFFFu, 0x0000000Fu};
+    char text[qav::SHATEXT_LEN];
+    qav::RENDER_SHA(state, text);
+    EXPECT_EQ(std::string(text, 44), "0098BA82 ABCDEF01 00000000 FFFFFFFF 0000000F");
+}
+
+}  // namespace
