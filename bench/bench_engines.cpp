@@ -51,6 +51,11 @@ void engine_sha1_portable(benchmark::State& st)
     run(st, [](auto p, auto n) { char t[44]; qav::AQAV_SHA_WITH(qav::sha::compress_portable, p, n, t); benchmark::DoNotOptimize(t); });
 }
 
+void engine_sha1_avx2(benchmark::State& st)
+{
+    run(st, [](auto p, auto n) { char t[44]; qav::AQAV_SHA_WITH(qav::sha::compress_avx2, p, n, t); benchmark::DoNotOptimize(t); });
+}
+
 // OpenSSL 3's one-shot calls.
 void openssl_md5(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[16]; MD5(p, n, d); benchmark::DoNotOptimize(d); }); }
 void openssl_md4(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[16]; MD4(p, n, d); benchmark::DoNotOptimize(d); }); }
@@ -87,6 +92,7 @@ BENCHMARK(openssl_md4) SIZES;
 BENCHMARK(entry_md4) SIZES;
 BENCHMARK(engine_sha1) SIZES;
 BENCHMARK(engine_sha1_portable) SIZES;
+BENCHMARK(engine_sha1_avx2) SIZES;
 BENCHMARK(openssl_sha1) SIZES;
 BENCHMARK(entry_sha1) SIZES;
 

@@ -33,11 +33,16 @@ void compress_shani(std::uint32_t state[5], const std::uint8_t* blocks,
                     std::size_t nblocks) noexcept;
 bool shani_available() noexcept;
 
+// The message schedule in AVX2 vectors; only where avx2_available().
+void compress_avx2(std::uint32_t state[5], const std::uint8_t* blocks,
+                    std::size_t nblocks) noexcept;
+bool avx2_available() noexcept;
+
 // The variant this CPU runs, chosen once.
 void compress(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nblocks) noexcept;
 
-// Whether compress() runs the SHA extensions on this CPU.
-bool uses_shani() noexcept;
+// The variant compress() runs on this CPU.
+CompressFn chosen() noexcept;
 }  // namespace sha
 
 // Engines: the digest text of n bytes at p. They check nothing and have no

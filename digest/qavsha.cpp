@@ -6,49 +6,22 @@
 #include "qavbytes.h"
 #include "qaventry.h"
 #include "qavframe.h"
+#include "qavsha.h"
 
 namespace qav {
 namespace {
 
-#define QAV_INLINE inline __attribute__((always_inline))
-
-// A word with its four bytes in reverse order. A block's little-endian
-// word, reversed, is its big-endian word on any host.
-QAV_INLINE std::uint32_t DECODE4(std::uint32_t x) { return __builtin_bswap32(x); }
-
-// FIPS 180-1, 5: f(t; B, C, D) by step number. Steps 0-19 choose, 40-59
-// take the majority; both written with the newest word B in one term.
-template <int T>
-QAV_INLINE std::uint32_t FSHA(std::uint32_t B, std::uint32_t C, std::uint32_t D)
-{
-    static_assert(T >= 0 && T < 80);
-    if constexpr (T < 20)
-        return D ^ (B & (C ^ D));
-    else if constexpr (T < 40 || T >= 60)
-        return B ^ C ^ D;
-    else
-        return (B & (C ^ D)) + (C & D);
-}
-
-// FIPS 180-1, 6: the step constants K(t).
-constexpr std::uint32_t K_00_19 = 0x5A827999;
-constexpr std::uint32_t K_20_39 = 0x6ED9EBA1;
-constexpr std::uint32_t K_40_59 = 0x8F1BBCDC;
-constexpr std::uint32_t K_60_79 = 0xCA62C1D6;
-
-// FIPS 180-1, 7: H0 to H4.
-constexpr std::uint32_t SHA_INIT[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-
 // Step t. The schedule W(t) is kept as a ring of its last 16 words, and the
 // five working words rotate by renaming, so a step moves nothing:
-// E += ROTL5(A) + f(t; B, C, D) + W(t) + K(t); B = ROTL30(B).
+// E += ROTL5(A) + f(t; B, C, D) + W(t) + K(t); B = ROTL30(B). ROTL5(A)
+// is added last: A is the only word the previous step just made.
 template <int T>
 QAV_INLINE void STEP(std::uint32_t A, std::uint32_t& B, std::uint32_t C, std::uint32_t D,
                      std::uint32_t& E, std::uint32_t (&W)[16], std::uint32_t K)
 {
     if constexpr (T >= 16)
         W[T & 15] = rotl(W[(T - 3) & 15] ^ W[(T - 8) & 15] ^ W[(T - 14) & 15] ^ W[T & 15], 1);
-    E += rotl(A, 5) + FSHA<T>(B, C, D) + W[T & 15] + K;
+    E = E + W[T & 15] + K + FSHA<T>(B, C, D) + rotl(A, 5);
     B = rotl(B, 30);
 }
 
@@ -165,7 +138,14 @@ void compress_portable(std::uint32_t state[5], const std::uint8_t* blocks,
 
 namespace {
 
-CompressFn choose() noexcept { return shani_available() ? compress_shani : compress_portable; }
+CompressFn choose() noexcept
+{
+    if (shani_available())
+        return compress_shani;
+    if (avx2_available())
+        return compress_avx2;
+    return compress_portable;
+}
 
 // Chosen once, when the library is loaded.
 const CompressFn SHA_COMPRESS = choose();
@@ -177,7 +157,7 @@ void compress(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nb
     SHA_COMPRESS(state, blocks, nblocks);
 }
 
-bool uses_shani() noexcept { return SHA_COMPRESS == compress_shani; }
+CompressFn chosen() noexcept { return SHA_COMPRESS; }
 
 }  // namespace sha
 

@@ -106,6 +106,8 @@ inline std::vector<Engine> engines()
         {"sha1_portable", ours_sha_with<qav::sha::compress_portable>, sha1, true},
         {"sha1_shani", ours_sha_with<qav::sha::compress_shani>, sha1,
          qav::sha::shani_available()},
+        {"sha1_avx2", ours_sha_with<qav::sha::compress_avx2>, sha1,
+         qav::sha::avx2_available()},
     };
 }
 

@@ -85,11 +85,14 @@ TEST(Vectors, Fips1801Sha1EveryVariant)
     }
 }
 
-TEST(Vectors, ShaExtensionsRunWhereTheCpuHasThem)
+TEST(Vectors, TheFastestVariantTheCpuHasRuns)
 {
-    if (!qav::sha::shani_available())
-        GTEST_SKIP() << "this CPU has no SHA extensions; the portable code runs";
-    EXPECT_TRUE(qav::sha::uses_shani());
+    if (qav::sha::shani_available())
+        EXPECT_EQ(qav::sha::chosen(), qav::sha::compress_shani);
+    else if (qav::sha::avx2_available())
+        EXPECT_EQ(qav::sha::chosen(), qav::sha::compress_avx2);
+    else
+        EXPECT_EQ(qav::sha::chosen(), qav::sha::compress_portable);
 }
 
 TEST(Vectors, SingleHighBytesAreNotSignExtended)
