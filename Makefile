@@ -5,8 +5,9 @@ CMAKE_FLAGS ?=
 
 BUILD_PKGS = g++ cmake make regina-rexx libregina3-dev
 TEST_PKGS  = $(BUILD_PKGS) libgtest-dev libssl-dev
+BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev gnuplot-nox python3
 
-.PHONY: all build demo test deps-build deps-test clean
+.PHONY: all build demo test bench deps-build deps-test deps-bench clean
 
 all: build
 
@@ -15,6 +16,9 @@ deps-build:
 
 deps-test:
 	@sh scripts/deps.sh $(TEST_PKGS)
+
+deps-bench:
+	@sh scripts/deps.sh $(BENCH_PKGS)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -29,6 +33,12 @@ test: deps-test $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DQAV_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Writes doc/performance.md and doc/performance.png.
+bench: deps-bench $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DQAV_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	python3 bench/report.py $(CURDIR)/$(BUILD) $(CURDIR)
 
 clean:
 	rm -rf $(BUILD)

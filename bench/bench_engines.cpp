@@ -97,3 +97,17 @@ BENCHMARK(openssl_sha1) SIZES;
 BENCHMARK(entry_sha1) SIZES;
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    const auto fn = qav::sha::chosen();
+    benchmark::AddCustomContext("qav_sha1_variant", fn == qav::sha::compress_shani  ? "SHA extensions"
+                                                    : fn == qav::sha::compress_avx2 ? "AVX2 schedule"
+                                                                                    : "portable");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -40,9 +40,9 @@ bool shani_available() noexcept
         else                                                                      \
             E[(g) & 1] = _mm_sha1nexte_epu32(E[(g) & 1], M[(g) & 3]);             \
         E[((g) + 1) & 1] = ABCD;                                                  \
+        ABCD = _mm_sha1rnds4_epu32(ABCD, E[(g) & 1], (g) / 5);                    \
         if ((g) >= 3 && (g) <= 18)                                                \
             M[((g) + 1) & 3] = _mm_sha1msg2_epu32(M[((g) + 1) & 3], M[(g) & 3]);  \
-        ABCD = _mm_sha1rnds4_epu32(ABCD, E[(g) & 1], (g) / 5);                    \
         if ((g) >= 1 && (g) <= 16)                                                \
             M[((g) + 3) & 3] = _mm_sha1msg1_epu32(M[((g) + 3) & 3], M[(g) & 3]);  \
         if ((g) >= 2 && (g) <= 17)                                                \

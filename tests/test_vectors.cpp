@@ -71,19 +71,27 @@ TEST(Vectors, Rfc1320Md4)
         check(ref::engines()[1], v);
 }
 
-TEST(Vectors, Fips1801Sha1EveryVariant)
+class ShaVariants : public ::testing::TestWithParam<ref::Engine> {};
+
+TEST_P(ShaVariants, Fips1801)
 {
-    for (const auto& e : ref::engines()) {
-        if (std::string(e.name).rfind("sha1", 0) != 0)
-            continue;
-        if (!e.available) {
-            std::cout << "[  SKIP    ] " << e.name << ": this CPU lacks it\n";
-            continue;
-        }
-        for (const auto& v : kSha1)
-            check(e, v);
-    }
+    if (!GetParam().available)
+        GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
+    for (const auto& v : kSha1)
+        check(GetParam(), v);
 }
+
+std::vector<ref::Engine> sha_engines()
+{
+    std::vector<ref::Engine> out;
+    for (const auto& e : ref::engines())
+        if (std::string(e.name).rfind("sha1", 0) == 0)
+            out.push_back(e);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ShaVariants, ::testing::ValuesIn(sha_engines()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Vectors, TheFastestVariantTheCpuHasRuns)
 {
