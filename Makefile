@@ -4,10 +4,12 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 BUILD_PKGS = g++ cmake make regina-rexx libregina3-dev
-TEST_PKGS  = $(BUILD_PKGS) libgtest-dev libssl-dev
+TEST_PKGS  = $(BUILD_PKGS) libgtest-dev libssl-dev valgrind
 BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev gnuplot-nox python3
+FUZZ_PKGS  = $(TEST_PKGS) clang libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test bench deps-build deps-test deps-bench clean
+.PHONY: all build demo test bench check asan tsan fuzz i386 deps-build deps-test deps-bench deps-fuzz clean
 
 all: build
 
@@ -16,6 +18,9 @@ deps-build:
 
 deps-test:
 	@sh scripts/deps.sh $(TEST_PKGS)
+
+deps-fuzz:
+	@sh scripts/deps.sh $(FUZZ_PKGS)
 
 deps-bench:
 	@sh scripts/deps.sh $(BENCH_PKGS)
@@ -34,6 +39,41 @@ test: deps-test $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Everything CI runs: the suite, then the same code under the sanitizers,
+# the fuzzer and a 32-bit build.
+check: test asan tsan fuzz i386
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite,
+# the REXX scripts included; the leak checker is on for the unit tests.
+asan: deps-test
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_TESTS=ON \
+	      -DQAV_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer over the unit tests, the many-thread test among them.
+tsan: deps-test
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_TESTS=ON \
+	      -DQAV_SANITIZE=thread -DQAV_REXX_TESTS=OFF
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE large
+
+# libFuzzer over each entry function for FUZZ_SECONDS, from the committed
+# seeds; a crash or a wrong answer leaves its input in build-fuzz/artifacts.
+fuzz: deps-fuzz
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_TESTS=ON \
+	      -DQAV_FUZZ=ON -DQAV_SANITIZE=address,undefined -DQAV_REXX_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target qav_fuzz
+	sh tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+# The unit tests built for i386, where the host's lengths are 32 bits.
+i386:
+	sh scripts/deps-i386.sh
+	cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i386.cmake \
+	      -DQAV_TESTS=ON -DQAV_REXX_TESTS=OFF -DREXXSAA_INCLUDE_DIR=$(CURDIR)/build-i386/sysroot/usr/include
+	cmake --build build-i386 -j $(JOBS)
+	cd build-i386 && ctest --output-on-failure -j $(JOBS)
+
 # Writes doc/performance.md and doc/performance.png.
 bench: deps-bench $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DQAV_BENCH=ON
@@ -41,4 +81,4 @@ bench: deps-bench $(BUILD)/CMakeCache.txt
 	python3 bench/report.py $(CURDIR)/$(BUILD) $(CURDIR)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -22,27 +23,52 @@ TEST(Large, TwoToThe28PlusThirteen)
     }
 }
 
+// Zero pages, but for a few marked bytes: address space, not memory.
+std::uint8_t* zero_map(std::size_t n)
+{
+    void* map = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return map == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(map);
+}
+
+TEST(Large, BitCountBeyond32Bits)
+{
+    // From 2^29 bytes on the bit count needs more than 32 bits, also where
+    // the host's lengths are 32 bits wide.
+    const std::size_t n = (std::size_t{1} << 29) + 5;
+    std::uint8_t* p = zero_map(n);
+    if (p == nullptr)
+        GTEST_SKIP() << "no address space for " << n << " bytes";
+    p[0] = 1;
+    p[n - 1] = 0xFF;
+    for (const auto& e : ref::engines()) {
+        if (!e.available)
+            continue;
+        EXPECT_EQ(e.ours(p, n), e.theirs(p, n)) << e.name;
+    }
+    munmap(p, n);
+}
+
 TEST(Large, AboveTwoToThe32)
 {
-    if constexpr (sizeof(std::size_t) < 8) {
+    const std::uint64_t want = (std::uint64_t{1} << 32) + 77;
+    if (want > std::numeric_limits<std::size_t>::max())
         GTEST_SKIP() << "a 32-bit host cannot hold a string of 2^32 bytes";
-    } else {
-        const std::size_t n = (std::size_t{1} << 32) + 77;
-        void* map = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (map == MAP_FAILED)
-            GTEST_SKIP() << "no address space for " << n << " bytes";
-        auto* p = static_cast<std::uint8_t*>(map);
-        // Mostly the zero page; a few marks near the ends and the 2^32 seam.
-        for (std::size_t at : {std::size_t{0}, std::size_t{1} << 31, (std::size_t{1} << 32) - 1,
-                               std::size_t{1} << 32, n - 1})
-            p[at] = static_cast<std::uint8_t>(0xA5 ^ at);
-        for (const auto& e : ref::engines()) {
-            if (!e.available || std::strcmp(e.name, "sha1") == 0)
-                continue;
-            EXPECT_EQ(e.ours(p, n), e.theirs(p, n)) << e.name;
-        }
-        munmap(map, n);
+    const auto n = static_cast<std::size_t>(want);
+    void* map = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED)
+        GTEST_SKIP() << "no address space for " << n << " bytes";
+    auto* p = static_cast<std::uint8_t*>(map);
+    // Mostly the zero page; a few marks near the ends and the 2^32 seam.
+    const std::uint64_t marks[] = {0, std::uint64_t{1} << 31, (std::uint64_t{1} << 32) - 1,
+                                   std::uint64_t{1} << 32, want - 1};
+    for (std::uint64_t at : marks)
+        p[at] = static_cast<std::uint8_t>(0xA5 ^ at);
+    for (const auto& e : ref::engines()) {
+        if (!e.available || std::strcmp(e.name, "sha1") == 0)
+            continue;
+        EXPECT_EQ(e.ours(p, n), e.theirs(p, n)) << e.name;
     }
+    munmap(map, n);
 }
 
 }  // namespace
