@@ -9,7 +9,7 @@ BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev gnuplot-nox python3
 FUZZ_PKGS  = $(TEST_PKGS) clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test bench check asan tsan fuzz i386 deps-build deps-test deps-bench deps-fuzz clean
+.PHONY: all build demo test bench check asan tsan fuzz i386 package package-check deps-build deps-test deps-bench deps-fuzz clean
 
 all: build
 
@@ -41,7 +41,7 @@ test: deps-test $(BUILD)/CMakeCache.txt
 
 # Everything CI runs: the suite, then the same code under the sanitizers,
 # the fuzzer and a 32-bit build.
-check: test asan tsan fuzz i386
+check: test asan tsan fuzz i386 package-check
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite,
 # the REXX scripts included; the leak checker is on for the unit tests.
@@ -74,6 +74,19 @@ i386:
 	cmake --build build-i386 -j $(JOBS)
 	cd build-i386 && ctest --output-on-failure -j $(JOBS)
 
+# A Debian package, qavfunc_<version>_<arch>.deb in build-pkg/, for /usr.
+package: deps-build
+	sh scripts/deps.sh dpkg-dev file
+	cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build build-pkg -j $(JOBS)
+	cd build-pkg && cpack -G DEB
+	@ls build-pkg/qavfunc_*.deb
+
+# Installs the package with dpkg, uses it, removes it, checks nothing is left.
+package-check: package
+	sh scripts/deps.sh man-db
+	sh scripts/package-check.sh $$(ls build-pkg/qavfunc_*.deb | head -1)
+
 # Writes doc/performance.md and doc/performance.png.
 bench: deps-bench $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DQAV_BENCH=ON
@@ -81,4 +94,4 @@ bench: deps-bench $(BUILD)/CMakeCache.txt
 	python3 bench/report.py $(CURDIR)/$(BUILD) $(CURDIR)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386 build-pkg

@@ -31,7 +31,7 @@ inline HostRet DIGEST_ENTRY(const char* empty_text, HostCount argc, HostArgs arg
     char holder[TEXTLEN];
     if (argc < 1)
         return RC_NOARGS;
-    const HostString& first = argv[0];
+    const auto& first = argv[0];
     const bool absent = first.strptr == nullptr || first.strlength == 0;
     if (absent) {
         if (empty_text == nullptr)

@@ -1,5 +1,7 @@
 #include "funcload.h"
 
+#include <cstdlib>
+
 namespace qav {
 namespace {
 
@@ -9,7 +11,7 @@ consteval FNCFIELD FIELD(const char* name)
     std::size_t i = 0;
     for (; name[i] != '\0'; ++i) {
         if (i >= 31)
-            throw "function table name longer than 31 characters";
+            std::abort();  // not a constant: a name over 31 characters fails to compile
         f.text[i] = name[i];
     }
     f.text[i] = '\0';

@@ -1,23 +1,46 @@
 // Host interface: the SAA REXX API as the package uses it.
 //
 // Every host-specific detail lives here, so the rest of the package sees
-// only these names: the counted string, the argument count, the return
-// code, the registration services and the declaration of an entry point.
+// only these names: the counted string, the argument count and array, the
+// return code, the registration and memory services, and the declaration
+// of an entry point. Two hosts are known: Regina (rexxsaa.h, the classic
+// API) and Open Object Rexx 5 (rexx.h, size_t lengths and counts).
 #pragma once
+
+#include <cstddef>
+
+#if defined(QAV_HOST_OOREXX)
+
+#include <rexx.h>
+
+namespace qav {
+using HostString = RXSTRING;
+using HostLength = std::size_t;
+using HostRet = std::size_t;
+using HostCount = std::size_t;
+using HostArgs = PCONSTRXSTRING;
+using HostName = const char*;
+}  // namespace qav
+#define QAV_APIENTRY REXXENTRY
+
+#else
 
 #define INCL_REXXSAA
 #include <rexxsaa.h>
 
-#include <cstddef>
-
 namespace qav {
-
-// The host's counted string, its length type and its return-code type.
 using HostString = RXSTRING;
 using HostLength = ULONG;
 using HostRet = APIRET;
 using HostCount = ULONG;
 using HostArgs = PRXSTRING;
+using HostName = PCSZ;
+}  // namespace qav
+#define QAV_APIENTRY APIENTRY
+
+#endif
+
+namespace qav {
 
 // Return codes of the package.
 inline constexpr HostRet RC_OK = 0;
@@ -28,8 +51,9 @@ inline constexpr HostRet RC_STORAGE = 445;  // storage for the result refused
 
 }  // namespace qav
 
-// Declares one of the package's exported external functions.
-#define QAV_ENTRY(name)                                                       \
-    extern "C" __attribute__((visibility("default"))) APIRET APIENTRY name(   \
-        PCSZ name##_called, ULONG argc, PRXSTRING argv, PCSZ queue,           \
-        PRXSTRING result) noexcept
+// Declares one of the package's exported external functions, with the
+// host's handler signature.
+#define QAV_ENTRY(name)                                                             \
+    extern "C" __attribute__((visibility("default"))) qav::HostRet QAV_APIENTRY name( \
+        qav::HostName name##_called, qav::HostCount argc, qav::HostArgs argv,         \
+        qav::HostName queue, qav::HostString* result) noexcept

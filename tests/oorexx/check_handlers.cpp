@@ -1,0 +1,7 @@
+// Compile check: the package's entry points have ooRexx's handler type.
+#include "digest/qaventry.h"
+#include "rexx/funcload.h"
+
+// Every entry point converts to the host's handler type.
+static RexxRoutineHandler* const handlers[] = {QAVLoadFuncs, QAVDropFuncs, QAV_MD5, QAV_MD4, QAV_SHA};
+int main() { return handlers[0] == nullptr; }
