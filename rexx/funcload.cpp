@@ -35,23 +35,34 @@ constinit const char QAVMODULE[] = "QAVFUNC";
 
 }  // namespace qav
 
-using namespace qav;
+namespace qav {
+namespace {
 
-// Both loaders answer the empty string on every path and ignore the codes
-// of the host's registration services: the package keeps no record of what
-// is registered.
+// The steps both loaders share: the result is the empty string on every
+// path, any argument is refused with 40, and the host's codes for the rows
+// are ignored, since the package keeps no record of what is registered.
+template <class PerRow>
+HostRet WALKTABLE(HostCount argc, HostString* result, PerRow per_row) noexcept
+{
+    result->strlength = 0;
+    if (argc > 0)
+        return RC_BADCALL;
+    for (const FNCROW& row : RXFNCTABLE)
+        per_row(row);
+    return RC_OK;
+}
+
+}  // namespace
+}  // namespace qav
 
 QAV_ENTRY(QAVLoadFuncs)
 {
     (void)QAVLoadFuncs_called;
     (void)argv;
     (void)queue;
-    result->strlength = 0;
-    if (argc > 0)
-        return RC_BADCALL;
-    for (const FNCROW& row : RXFNCTABLE)
-        (void)RexxRegisterFunctionDll(row.rexxname.text, QAVMODULE, row.entryname.text);
-    return RC_OK;
+    return qav::WALKTABLE(argc, result, [](const qav::FNCROW& row) {
+        (void)RexxRegisterFunctionDll(row.rexxname.text, qav::QAVMODULE, row.entryname.text);
+    });
 }
 
 QAV_ENTRY(QAVDropFuncs)
@@ -59,10 +70,6 @@ QAV_ENTRY(QAVDropFuncs)
     (void)QAVDropFuncs_called;
     (void)argv;
     (void)queue;
-    result->strlength = 0;
-    if (argc > 0)
-        return RC_BADCALL;
-    for (const FNCROW& row : RXFNCTABLE)
-        (void)RexxDeregisterFunction(row.rexxname.text);
-    return RC_OK;
+    return qav::WALKTABLE(argc, result,
+                          [](const qav::FNCROW& row) { (void)RexxDeregisterFunction(row.rexxname.text); });
 }

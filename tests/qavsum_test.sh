@@ -17,7 +17,7 @@ expect() {  # expect WHAT GOT WANT
 : > empty
 printf 'hello world\n' > 'name with space.txt'
 printf 'abc' > abc
-python3 -c "import sys; sys.stdout.buffer.write(bytes(range(256)) * 64 + b'\0\0\x80\xff')" > binary.bin
+perl -e 'print map { chr } ((0 .. 255) x 64, 0, 0, 128, 255)' > binary.bin
 head -c 5000000 /dev/urandom > large.bin
 printf 'x' > 'back\slash'
 files="empty|name with space.txt|abc|binary.bin|large.bin|back\\slash"
