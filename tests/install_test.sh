@@ -27,7 +27,7 @@ check "qavsum starts with a #! line for regina" sh -c "head -1 '$bin/qavsum' | g
 check "man page installed" test -f "$man/man1/qavsum.1.gz"
 check "man page renders" sh -c "zcat '$man/man1/qavsum.1.gz' | grep -q '^.SH NAME'"
 if command -v man >/dev/null; then
-    check "man reads it" sh -c "man -l '$man/man1/qavsum.1.gz' | grep -q 'qavsum'"
+    check "man reads it" sh -c "env -u LD_PRELOAD man -l '$man/man1/qavsum.1.gz' | grep -q 'qavsum'"
 fi
 check "README installed" test -f "$doc/README.md"
 check "examples installed" test -f "$doc/examples/demo.rexx"
