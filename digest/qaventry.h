@@ -13,8 +13,6 @@
 
 namespace qav {
 
-using Engine = void (*)(const std::uint8_t* p, std::size_t n, char* out) noexcept;
-
 // The argument, read in place.
 struct ArgView {
     const std::uint8_t* bytes;
