@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+// Step routines are inlined wherever they are used: their constants and
+// shifts fold into the instructions.
+#define QAV_INLINE inline __attribute__((always_inline))
+
 namespace qav {
 
 inline std::uint32_t load_le32(const std::uint8_t* p) noexcept

@@ -3,12 +3,10 @@
 #include "qavdigest.h"
 #include "qavbytes.h"
 #include "qaventry.h"
-#include "qavframe.h"
+#include "qavmdx.h"
 
 namespace qav {
 namespace {
-
-#define QAV_INLINE inline __attribute__((always_inline))
 
 // The auxiliary functions of RFC 1320, 3.4. G is the majority function,
 // written so that only one AND waits on the newest word x.
@@ -37,83 +35,63 @@ QAV_INLINE void ROUND3_4(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std
     a = rotl(a + x + MD4_K3 + H_4(b, c, d), s);
 }
 
-// RFC 1320, 3.3: the initial state words A, B, C, D.
-constexpr std::uint32_t MD4_INIT[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
-
-// Inlined into the engine too, so the state stays in registers from the
-// caller's whole blocks to the assembled tail.
-QAV_INLINE void COMPRESS(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+// The three rounds of one block, RFC 1320, 3.4.
+QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,
+                       const std::uint32_t (&X)[16]) noexcept
 {
-    std::uint32_t A = state[0], B = state[1], C = state[2], D = state[3];
-    for (; nblocks > 0; --nblocks, blocks += BLOCK_SIZE) {
-        std::uint32_t X[16];
-        for (int k = 0; k < 16; ++k)
-            X[k] = load_le32(blocks + 4 * k);
-        const std::uint32_t AA = A, BB = B, CC = C, DD = D;
+    constexpr int S11 = 3, S12 = 7, S13 = 11, S14 = 19;
+    ROUND1_4(A, B, C, D, X[0], S11);
+    ROUND1_4(D, A, B, C, X[1], S12);
+    ROUND1_4(C, D, A, B, X[2], S13);
+    ROUND1_4(B, C, D, A, X[3], S14);
+    ROUND1_4(A, B, C, D, X[4], S11);
+    ROUND1_4(D, A, B, C, X[5], S12);
+    ROUND1_4(C, D, A, B, X[6], S13);
+    ROUND1_4(B, C, D, A, X[7], S14);
+    ROUND1_4(A, B, C, D, X[8], S11);
+    ROUND1_4(D, A, B, C, X[9], S12);
+    ROUND1_4(C, D, A, B, X[10], S13);
+    ROUND1_4(B, C, D, A, X[11], S14);
+    ROUND1_4(A, B, C, D, X[12], S11);
+    ROUND1_4(D, A, B, C, X[13], S12);
+    ROUND1_4(C, D, A, B, X[14], S13);
+    ROUND1_4(B, C, D, A, X[15], S14);
 
-        constexpr int S11 = 3, S12 = 7, S13 = 11, S14 = 19;
-        ROUND1_4(A, B, C, D, X[0], S11);
-        ROUND1_4(D, A, B, C, X[1], S12);
-        ROUND1_4(C, D, A, B, X[2], S13);
-        ROUND1_4(B, C, D, A, X[3], S14);
-        ROUND1_4(A, B, C, D, X[4], S11);
-        ROUND1_4(D, A, B, C, X[5], S12);
-        ROUND1_4(C, D, A, B, X[6], S13);
-        ROUND1_4(B, C, D, A, X[7], S14);
-        ROUND1_4(A, B, C, D, X[8], S11);
-        ROUND1_4(D, A, B, C, X[9], S12);
-        ROUND1_4(C, D, A, B, X[10], S13);
-        ROUND1_4(B, C, D, A, X[11], S14);
-        ROUND1_4(A, B, C, D, X[12], S11);
-        ROUND1_4(D, A, B, C, X[13], S12);
-        ROUND1_4(C, D, A, B, X[14], S13);
-        ROUND1_4(B, C, D, A, X[15], S14);
+    constexpr int S21 = 3, S22 = 5, S23 = 9, S24 = 13;
+    ROUND2_4(A, B, C, D, X[0], S21);
+    ROUND2_4(D, A, B, C, X[4], S22);
+    ROUND2_4(C, D, A, B, X[8], S23);
+    ROUND2_4(B, C, D, A, X[12], S24);
+    ROUND2_4(A, B, C, D, X[1], S21);
+    ROUND2_4(D, A, B, C, X[5], S22);
+    ROUND2_4(C, D, A, B, X[9], S23);
+    ROUND2_4(B, C, D, A, X[13], S24);
+    ROUND2_4(A, B, C, D, X[2], S21);
+    ROUND2_4(D, A, B, C, X[6], S22);
+    ROUND2_4(C, D, A, B, X[10], S23);
+    ROUND2_4(B, C, D, A, X[14], S24);
+    ROUND2_4(A, B, C, D, X[3], S21);
+    ROUND2_4(D, A, B, C, X[7], S22);
+    ROUND2_4(C, D, A, B, X[11], S23);
+    ROUND2_4(B, C, D, A, X[15], S24);
 
-        constexpr int S21 = 3, S22 = 5, S23 = 9, S24 = 13;
-        ROUND2_4(A, B, C, D, X[0], S21);
-        ROUND2_4(D, A, B, C, X[4], S22);
-        ROUND2_4(C, D, A, B, X[8], S23);
-        ROUND2_4(B, C, D, A, X[12], S24);
-        ROUND2_4(A, B, C, D, X[1], S21);
-        ROUND2_4(D, A, B, C, X[5], S22);
-        ROUND2_4(C, D, A, B, X[9], S23);
-        ROUND2_4(B, C, D, A, X[13], S24);
-        ROUND2_4(A, B, C, D, X[2], S21);
-        ROUND2_4(D, A, B, C, X[6], S22);
-        ROUND2_4(C, D, A, B, X[10], S23);
-        ROUND2_4(B, C, D, A, X[14], S24);
-        ROUND2_4(A, B, C, D, X[3], S21);
-        ROUND2_4(D, A, B, C, X[7], S22);
-        ROUND2_4(C, D, A, B, X[11], S23);
-        ROUND2_4(B, C, D, A, X[15], S24);
-
-        constexpr int S31 = 3, S32 = 9, S33 = 11, S34 = 15;
-        ROUND3_4(A, B, C, D, X[0], S31);
-        ROUND3_4(D, A, B, C, X[8], S32);
-        ROUND3_4(C, D, A, B, X[4], S33);
-        ROUND3_4(B, C, D, A, X[12], S34);
-        ROUND3_4(A, B, C, D, X[2], S31);
-        ROUND3_4(D, A, B, C, X[10], S32);
-        ROUND3_4(C, D, A, B, X[6], S33);
-        ROUND3_4(B, C, D, A, X[14], S34);
-        ROUND3_4(A, B, C, D, X[1], S31);
-        ROUND3_4(D, A, B, C, X[9], S32);
-        ROUND3_4(C, D, A, B, X[5], S33);
-        ROUND3_4(B, C, D, A, X[13], S34);
-        ROUND3_4(A, B, C, D, X[3], S31);
-        ROUND3_4(D, A, B, C, X[11], S32);
-        ROUND3_4(C, D, A, B, X[7], S33);
-        ROUND3_4(B, C, D, A, X[15], S34);
-
-        A += AA;
-        B += BB;
-        C += CC;
-        D += DD;
-    }
-    state[0] = A;
-    state[1] = B;
-    state[2] = C;
-    state[3] = D;
+    constexpr int S31 = 3, S32 = 9, S33 = 11, S34 = 15;
+    ROUND3_4(A, B, C, D, X[0], S31);
+    ROUND3_4(D, A, B, C, X[8], S32);
+    ROUND3_4(C, D, A, B, X[4], S33);
+    ROUND3_4(B, C, D, A, X[12], S34);
+    ROUND3_4(A, B, C, D, X[2], S31);
+    ROUND3_4(D, A, B, C, X[10], S32);
+    ROUND3_4(C, D, A, B, X[6], S33);
+    ROUND3_4(B, C, D, A, X[14], S34);
+    ROUND3_4(A, B, C, D, X[1], S31);
+    ROUND3_4(D, A, B, C, X[9], S32);
+    ROUND3_4(C, D, A, B, X[5], S33);
+    ROUND3_4(B, C, D, A, X[13], S34);
+    ROUND3_4(A, B, C, D, X[3], S31);
+    ROUND3_4(D, A, B, C, X[11], S32);
+    ROUND3_4(C, D, A, B, X[7], S33);
+    ROUND3_4(B, C, D, A, X[15], S34);
 }
 
 }  // namespace
@@ -122,18 +100,14 @@ namespace md4 {
 
 void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
-    COMPRESS(state, blocks, nblocks);
+    MD_BLOCKS<ROUNDS>(state, blocks, nblocks);
 }
 
 }  // namespace md4
 
 void AQAV_MD4(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
 {
-    std::uint32_t state[4] = {MD4_INIT[0], MD4_INIT[1], MD4_INIT[2], MD4_INIT[3]};
-    FRAME<LengthOrder::little>(p, n, [&](const std::uint8_t* b, std::size_t k) {
-        COMPRESS(state, b, k);
-    });
-    RENDER_MD(state, out);
+    MD_DIGEST<ROUNDS>(p, n, out);
 }
 
 // The digest text of the empty message (RFC 1320, A.5), answered without the engine.

@@ -3,12 +3,10 @@
 #include "qavdigest.h"
 #include "qavbytes.h"
 #include "qaventry.h"
-#include "qavframe.h"
+#include "qavmdx.h"
 
 namespace qav {
 namespace {
-
-#define QAV_INLINE inline __attribute__((always_inline))
 
 // The auxiliary functions of RFC 1321, 3.4. G's two terms never share a
 // bit, so OR is ADD, which folds into the step's sum and keeps the newest
@@ -31,102 +29,82 @@ QAV_MD5_STEP(ROUND3, H)
 QAV_MD5_STEP(ROUND4, I)
 #undef QAV_MD5_STEP
 
-// RFC 1321, 3.3: the initial state words A, B, C, D.
-constexpr std::uint32_t MD5_INIT[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
-
-// Inlined into the engine too, so the state stays in registers from the
-// caller's whole blocks to the assembled tail.
-QAV_INLINE void COMPRESS(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+// The four rounds of one block, RFC 1321, 3.4.
+QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,
+                       const std::uint32_t (&X)[16]) noexcept
 {
-    std::uint32_t A = state[0], B = state[1], C = state[2], D = state[3];
-    for (; nblocks > 0; --nblocks, blocks += BLOCK_SIZE) {
-        std::uint32_t X[16];
-        for (int k = 0; k < 16; ++k)
-            X[k] = load_le32(blocks + 4 * k);
-        const std::uint32_t AA = A, BB = B, CC = C, DD = D;
+    // Constants: RFC 1321's T[1..64], T[i] = floor(2^32 * |sin i|).
+    constexpr int S11 = 7, S12 = 12, S13 = 17, S14 = 22;
+    ROUND1(A, B, C, D, X[0], S11, 0xD76AA478);
+    ROUND1(D, A, B, C, X[1], S12, 0xE8C7B756);
+    ROUND1(C, D, A, B, X[2], S13, 0x242070DB);
+    ROUND1(B, C, D, A, X[3], S14, 0xC1BDCEEE);
+    ROUND1(A, B, C, D, X[4], S11, 0xF57C0FAF);
+    ROUND1(D, A, B, C, X[5], S12, 0x4787C62A);
+    ROUND1(C, D, A, B, X[6], S13, 0xA8304613);
+    ROUND1(B, C, D, A, X[7], S14, 0xFD469501);
+    ROUND1(A, B, C, D, X[8], S11, 0x698098D8);
+    ROUND1(D, A, B, C, X[9], S12, 0x8B44F7AF);
+    ROUND1(C, D, A, B, X[10], S13, 0xFFFF5BB1);
+    ROUND1(B, C, D, A, X[11], S14, 0x895CD7BE);
+    ROUND1(A, B, C, D, X[12], S11, 0x6B901122);
+    ROUND1(D, A, B, C, X[13], S12, 0xFD987193);
+    ROUND1(C, D, A, B, X[14], S13, 0xA679438E);
+    ROUND1(B, C, D, A, X[15], S14, 0x49B40821);
 
-        // Constants: RFC 1321's T[1..64], T[i] = floor(2^32 * |sin i|).
-        constexpr int S11 = 7, S12 = 12, S13 = 17, S14 = 22;
-        ROUND1(A, B, C, D, X[0], S11, 0xD76AA478);
-        ROUND1(D, A, B, C, X[1], S12, 0xE8C7B756);
-        ROUND1(C, D, A, B, X[2], S13, 0x242070DB);
-        ROUND1(B, C, D, A, X[3], S14, 0xC1BDCEEE);
-        ROUND1(A, B, C, D, X[4], S11, 0xF57C0FAF);
-        ROUND1(D, A, B, C, X[5], S12, 0x4787C62A);
-        ROUND1(C, D, A, B, X[6], S13, 0xA8304613);
-        ROUND1(B, C, D, A, X[7], S14, 0xFD469501);
-        ROUND1(A, B, C, D, X[8], S11, 0x698098D8);
-        ROUND1(D, A, B, C, X[9], S12, 0x8B44F7AF);
-        ROUND1(C, D, A, B, X[10], S13, 0xFFFF5BB1);
-        ROUND1(B, C, D, A, X[11], S14, 0x895CD7BE);
-        ROUND1(A, B, C, D, X[12], S11, 0x6B901122);
-        ROUND1(D, A, B, C, X[13], S12, 0xFD987193);
-        ROUND1(C, D, A, B, X[14], S13, 0xA679438E);
-        ROUND1(B, C, D, A, X[15], S14, 0x49B40821);
+    constexpr int S21 = 5, S22 = 9, S23 = 14, S24 = 20;
+    ROUND2(A, B, C, D, X[1], S21, 0xF61E2562);
+    ROUND2(D, A, B, C, X[6], S22, 0xC040B340);
+    ROUND2(C, D, A, B, X[11], S23, 0x265E5A51);
+    ROUND2(B, C, D, A, X[0], S24, 0xE9B6C7AA);
+    ROUND2(A, B, C, D, X[5], S21, 0xD62F105D);
+    ROUND2(D, A, B, C, X[10], S22, 0x02441453);
+    ROUND2(C, D, A, B, X[15], S23, 0xD8A1E681);
+    ROUND2(B, C, D, A, X[4], S24, 0xE7D3FBC8);
+    ROUND2(A, B, C, D, X[9], S21, 0x21E1CDE6);
+    ROUND2(D, A, B, C, X[14], S22, 0xC33707D6);
+    ROUND2(C, D, A, B, X[3], S23, 0xF4D50D87);
+    ROUND2(B, C, D, A, X[8], S24, 0x455A14ED);
+    ROUND2(A, B, C, D, X[13], S21, 0xA9E3E905);
+    ROUND2(D, A, B, C, X[2], S22, 0xFCEFA3F8);
+    ROUND2(C, D, A, B, X[7], S23, 0x676F02D9);
+    ROUND2(B, C, D, A, X[12], S24, 0x8D2A4C8A);
 
-        constexpr int S21 = 5, S22 = 9, S23 = 14, S24 = 20;
-        ROUND2(A, B, C, D, X[1], S21, 0xF61E2562);
-        ROUND2(D, A, B, C, X[6], S22, 0xC040B340);
-        ROUND2(C, D, A, B, X[11], S23, 0x265E5A51);
-        ROUND2(B, C, D, A, X[0], S24, 0xE9B6C7AA);
-        ROUND2(A, B, C, D, X[5], S21, 0xD62F105D);
-        ROUND2(D, A, B, C, X[10], S22, 0x02441453);
-        ROUND2(C, D, A, B, X[15], S23, 0xD8A1E681);
-        ROUND2(B, C, D, A, X[4], S24, 0xE7D3FBC8);
-        ROUND2(A, B, C, D, X[9], S21, 0x21E1CDE6);
-        ROUND2(D, A, B, C, X[14], S22, 0xC33707D6);
-        ROUND2(C, D, A, B, X[3], S23, 0xF4D50D87);
-        ROUND2(B, C, D, A, X[8], S24, 0x455A14ED);
-        ROUND2(A, B, C, D, X[13], S21, 0xA9E3E905);
-        ROUND2(D, A, B, C, X[2], S22, 0xFCEFA3F8);
-        ROUND2(C, D, A, B, X[7], S23, 0x676F02D9);
-        ROUND2(B, C, D, A, X[12], S24, 0x8D2A4C8A);
+    constexpr int S31 = 4, S32 = 11, S33 = 16, S34 = 23;
+    ROUND3(A, B, C, D, X[5], S31, 0xFFFA3942);
+    ROUND3(D, A, B, C, X[8], S32, 0x8771F681);
+    ROUND3(C, D, A, B, X[11], S33, 0x6D9D6122);
+    ROUND3(B, C, D, A, X[14], S34, 0xFDE5380C);
+    ROUND3(A, B, C, D, X[1], S31, 0xA4BEEA44);
+    ROUND3(D, A, B, C, X[4], S32, 0x4BDECFA9);
+    ROUND3(C, D, A, B, X[7], S33, 0xF6BB4B60);
+    ROUND3(B, C, D, A, X[10], S34, 0xBEBFBC70);
+    ROUND3(A, B, C, D, X[13], S31, 0x289B7EC6);
+    ROUND3(D, A, B, C, X[0], S32, 0xEAA127FA);
+    ROUND3(C, D, A, B, X[3], S33, 0xD4EF3085);
+    ROUND3(B, C, D, A, X[6], S34, 0x04881D05);
+    ROUND3(A, B, C, D, X[9], S31, 0xD9D4D039);
+    ROUND3(D, A, B, C, X[12], S32, 0xE6DB99E5);
+    ROUND3(C, D, A, B, X[15], S33, 0x1FA27CF8);
+    ROUND3(B, C, D, A, X[2], S34, 0xC4AC5665);
 
-        constexpr int S31 = 4, S32 = 11, S33 = 16, S34 = 23;
-        ROUND3(A, B, C, D, X[5], S31, 0xFFFA3942);
-        ROUND3(D, A, B, C, X[8], S32, 0x8771F681);
-        ROUND3(C, D, A, B, X[11], S33, 0x6D9D6122);
-        ROUND3(B, C, D, A, X[14], S34, 0xFDE5380C);
-        ROUND3(A, B, C, D, X[1], S31, 0xA4BEEA44);
-        ROUND3(D, A, B, C, X[4], S32, 0x4BDECFA9);
-        ROUND3(C, D, A, B, X[7], S33, 0xF6BB4B60);
-        ROUND3(B, C, D, A, X[10], S34, 0xBEBFBC70);
-        ROUND3(A, B, C, D, X[13], S31, 0x289B7EC6);
-        ROUND3(D, A, B, C, X[0], S32, 0xEAA127FA);
-        ROUND3(C, D, A, B, X[3], S33, 0xD4EF3085);
-        ROUND3(B, C, D, A, X[6], S34, 0x04881D05);
-        ROUND3(A, B, C, D, X[9], S31, 0xD9D4D039);
-        ROUND3(D, A, B, C, X[12], S32, 0xE6DB99E5);
-        ROUND3(C, D, A, B, X[15], S33, 0x1FA27CF8);
-        ROUND3(B, C, D, A, X[2], S34, 0xC4AC5665);
-
-        constexpr int S41 = 6, S42 = 10, S43 = 15, S44 = 21;
-        ROUND4(A, B, C, D, X[0], S41, 0xF4292244);
-        ROUND4(D, A, B, C, X[7], S42, 0x432AFF97);
-        ROUND4(C, D, A, B, X[14], S43, 0xAB9423A7);
-        ROUND4(B, C, D, A, X[5], S44, 0xFC93A039);
-        ROUND4(A, B, C, D, X[12], S41, 0x655B59C3);
-        ROUND4(D, A, B, C, X[3], S42, 0x8F0CCC92);
-        ROUND4(C, D, A, B, X[10], S43, 0xFFEFF47D);
-        ROUND4(B, C, D, A, X[1], S44, 0x85845DD1);
-        ROUND4(A, B, C, D, X[8], S41, 0x6FA87E4F);
-        ROUND4(D, A, B, C, X[15], S42, 0xFE2CE6E0);
-        ROUND4(C, D, A, B, X[6], S43, 0xA3014314);
-        ROUND4(B, C, D, A, X[13], S44, 0x4E0811A1);
-        ROUND4(A, B, C, D, X[4], S41, 0xF7537E82);
-        ROUND4(D, A, B, C, X[11], S42, 0xBD3AF235);
-        ROUND4(C, D, A, B, X[2], S43, 0x2AD7D2BB);
-        ROUND4(B, C, D, A, X[9], S44, 0xEB86D391);
-
-        A += AA;
-        B += BB;
-        C += CC;
-        D += DD;
-    }
-    state[0] = A;
-    state[1] = B;
-    state[2] = C;
-    state[3] = D;
+    constexpr int S41 = 6, S42 = 10, S43 = 15, S44 = 21;
+    ROUND4(A, B, C, D, X[0], S41, 0xF4292244);
+    ROUND4(D, A, B, C, X[7], S42, 0x432AFF97);
+    ROUND4(C, D, A, B, X[14], S43, 0xAB9423A7);
+    ROUND4(B, C, D, A, X[5], S44, 0xFC93A039);
+    ROUND4(A, B, C, D, X[12], S41, 0x655B59C3);
+    ROUND4(D, A, B, C, X[3], S42, 0x8F0CCC92);
+    ROUND4(C, D, A, B, X[10], S43, 0xFFEFF47D);
+    ROUND4(B, C, D, A, X[1], S44, 0x85845DD1);
+    ROUND4(A, B, C, D, X[8], S41, 0x6FA87E4F);
+    ROUND4(D, A, B, C, X[15], S42, 0xFE2CE6E0);
+    ROUND4(C, D, A, B, X[6], S43, 0xA3014314);
+    ROUND4(B, C, D, A, X[13], S44, 0x4E0811A1);
+    ROUND4(A, B, C, D, X[4], S41, 0xF7537E82);
+    ROUND4(D, A, B, C, X[11], S42, 0xBD3AF235);
+    ROUND4(C, D, A, B, X[2], S43, 0x2AD7D2BB);
+    ROUND4(B, C, D, A, X[9], S44, 0xEB86D391);
 }
 
 }  // namespace
@@ -135,18 +113,14 @@ namespace md5 {
 
 void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
-    COMPRESS(state, blocks, nblocks);
+    MD_BLOCKS<ROUNDS>(state, blocks, nblocks);
 }
 
 }  // namespace md5
 
 void AQAV_MD5(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
 {
-    std::uint32_t state[4] = {MD5_INIT[0], MD5_INIT[1], MD5_INIT[2], MD5_INIT[3]};
-    FRAME<LengthOrder::little>(p, n, [&](const std::uint8_t* b, std::size_t k) {
-        COMPRESS(state, b, k);
-    });
-    RENDER_MD(state, out);
+    MD_DIGEST<ROUNDS>(p, n, out);
 }
 
 // The digest text of the empty message, answered without the engine.

@@ -2,12 +2,12 @@
 // SHA-1 is kept for compatibility and integrity checks, not for security.
 #pragma once
 
+#include "qavbytes.h"
+
 #include <cstdint>
 
 namespace qav {
 namespace {
-
-#define QAV_INLINE inline __attribute__((always_inline))
 
 // A word with its four bytes in reverse order. A block's little-endian
 // word, reversed, is its big-endian word on any host.
