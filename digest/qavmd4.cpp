@@ -117,7 +117,5 @@ constexpr char MD4_EMPTY[MDTEXT_LEN + 1] = "31d6cfe0d16ae931b73c59d7e0c089c0";
 
 QAV_ENTRY(QAV_MD4)
 {
-    (void)QAV_MD4_called;
-    (void)queue;
     return qav::DIGEST_ENTRY<qav::MDTEXT_LEN, qav::AQAV_MD4>(qav::MD4_EMPTY, argc, argv, result);
 }

@@ -130,7 +130,5 @@ constexpr char MD5_EMPTY[MDTEXT_LEN + 1] = "d41d8cd98f00b204e9800998ecf8427e";
 
 QAV_ENTRY(QAV_MD5)
 {
-    (void)QAV_MD5_called;
-    (void)queue;
     return qav::DIGEST_ENTRY<qav::MDTEXT_LEN, qav::AQAV_MD5>(qav::MD5_EMPTY, argc, argv, result);
 }

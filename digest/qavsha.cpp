@@ -178,8 +178,6 @@ void AQAV_SHA(const std::uint8_t* p, std::size_t n, char out[SHATEXT_LEN]) noexc
 
 QAV_ENTRY(QAV_SHA)
 {
-    (void)QAV_SHA_called;
-    (void)queue;
     // No stored text: an absent or empty argument is refused with 444.
     return qav::DIGEST_ENTRY<qav::SHATEXT_LEN, qav::AQAV_SHA>(nullptr, argc, argv, result);
 }

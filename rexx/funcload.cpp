@@ -57,9 +57,6 @@ HostRet WALKTABLE(HostCount argc, HostString* result, PerRow per_row) noexcept
 
 QAV_ENTRY(QAVLoadFuncs)
 {
-    (void)QAVLoadFuncs_called;
-    (void)argv;
-    (void)queue;
     return qav::WALKTABLE(argc, result, [](const qav::FNCROW& row) {
         (void)RexxRegisterFunctionDll(row.rexxname.text, qav::QAVMODULE, row.entryname.text);
     });
@@ -67,9 +64,6 @@ QAV_ENTRY(QAVLoadFuncs)
 
 QAV_ENTRY(QAVDropFuncs)
 {
-    (void)QAVDropFuncs_called;
-    (void)argv;
-    (void)queue;
     return qav::WALKTABLE(argc, result,
                           [](const qav::FNCROW& row) { (void)RexxDeregisterFunction(row.rexxname.text); });
 }

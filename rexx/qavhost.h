@@ -52,8 +52,10 @@ inline constexpr HostRet RC_STORAGE = 445;  // storage for the result refused
 }  // namespace qav
 
 // Declares one of the package's exported external functions, with the
-// host's handler signature.
+// host's handler signature. No entry function reads the name it was called
+// by or the queue name.
 #define QAV_ENTRY(name)                                                             \
     extern "C" __attribute__((visibility("default"))) qav::HostRet QAV_APIENTRY name( \
-        qav::HostName name##_called, qav::HostCount argc, qav::HostArgs argv,         \
-        qav::HostName queue, qav::HostString* result) noexcept
+        [[maybe_unused]] qav::HostName called, qav::HostCount argc,                   \
+        [[maybe_unused]] qav::HostArgs argv, [[maybe_unused]] qav::HostName queue,     \
+        qav::HostString* result) noexcept

@@ -6,12 +6,11 @@
 
 namespace qav {
 
-std::uint32_t DosAllocMem(void** block, std::size_t size, std::uint32_t flags) noexcept
+// Every block of the interpreter's allocator is committed, readable and
+// writable, so the flags ask for nothing more.
+std::uint32_t DosAllocMem(void** block, std::size_t size, std::uint32_t /*flags*/) noexcept
 {
     *block = nullptr;
-    // Only committed read/write blocks exist on this host.
-    if ((flags & (PAG_COMMIT | PAG_READ | PAG_WRITE)) != (PAG_COMMIT | PAG_READ | PAG_WRITE))
-        return ERROR_NOT_ENOUGH_MEMORY;
     if (size == 0 || size > std::numeric_limits<HostLength>::max())
         return ERROR_NOT_ENOUGH_MEMORY;
     void* p = RexxAllocateMemory(static_cast<HostLength>(size));

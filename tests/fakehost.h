@@ -10,6 +10,9 @@
 
 namespace fakehost {
 
+// An entry point as the host calls it.
+using EntryFn = APIRET (*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING) noexcept;
+
 struct Registration {
     std::string rexxname, module, entry;
 };

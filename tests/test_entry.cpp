@@ -14,7 +14,7 @@ using fakehost::Result;
 
 namespace {
 
-using EntryFn = APIRET (*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING) noexcept;
+using fakehost::EntryFn;
 
 struct Entry {
     const char* name;

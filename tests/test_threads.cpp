@@ -14,7 +14,7 @@
 
 namespace {
 
-using EntryFn = APIRET (*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING) noexcept;
+using fakehost::EntryFn;
 
 TEST(Threads, EightThreadsOfAllThreeFunctions)
 {

@@ -6,12 +6,8 @@
 // the argument count 0 to 3; byte 1 shapes the first argument (absent,
 // empty or given) and the others; bytes 2-3 give the host's result buffer
 // (absent, or 0 to 300 bytes); the rest is the first argument's bytes.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md4.h>
-#include <openssl/md5.h>
-#include <openssl/sha.h>
-
 #include "../fakehost.h"
+#include "../reference.h"
 #include "digest/qaventry.h"
 
 #include <cstdio>
@@ -21,36 +17,11 @@
 
 namespace {
 
-using EntryFn = APIRET (*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING) noexcept;
-
-std::string hex(const unsigned char* d, int n, bool sha)
-{
-    static const char* lower = "0123456789abcdef";
-    static const char* upper = "0123456789ABCDEF";
-    const char* digits = sha ? upper : lower;
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        if (sha && i > 0 && i % 4 == 0)
-            s += ' ';
-        s += digits[d[i] >> 4];
-        s += digits[d[i] & 15];
-    }
-    return s;
-}
+using fakehost::EntryFn;
 
 std::string reference(int fn, const std::uint8_t* p, std::size_t n)
 {
-    unsigned char d[20];
-    if (fn == 0) {
-        MD5(p, n, d);
-        return hex(d, 16, false);
-    }
-    if (fn == 1) {
-        MD4(p, n, d);
-        return hex(d, 16, false);
-    }
-    SHA1(p, n, d);
-    return hex(d, 20, true);
+    return fn == 0 ? ref::md5(p, n) : fn == 1 ? ref::md4(p, n) : ref::sha1(p, n);
 }
 
 [[noreturn]] void fail(const char* what, int fn, const std::string& got, const std::string& want)
