@@ -44,6 +44,23 @@ inline void store_be32(std::uint8_t* p, std::uint32_t v) noexcept
     std::memcpy(p, &v, 4);
 }
 
+inline void store_le64(std::uint8_t* p, std::uint64_t v) noexcept
+{
+    store_le32(p, static_cast<std::uint32_t>(v));
+    store_le32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+inline void store_be64(std::uint8_t* p, std::uint64_t v) noexcept
+{
+    store_be32(p, static_cast<std::uint32_t>(v >> 32));
+    store_be32(p + 4, static_cast<std::uint32_t>(v));
+}
+
+inline std::uint64_t load_le64(const std::uint8_t* p) noexcept
+{
+    return load_le32(p) | static_cast<std::uint64_t>(load_le32(p + 4)) << 32;
+}
+
 inline constexpr std::uint32_t rotl(std::uint32_t v, int s) noexcept
 {
     return (v << s) | (v >> (32 - s));

@@ -94,21 +94,29 @@ QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std
     ROUND3_4(B, C, D, A, X[15], S34);
 }
 
+// The package's description of MD4.
+struct MD4_ALGO : MdAlgo<ROUNDS> {
+    static constexpr char NAME[] = "MD4";
+    static constexpr std::uint8_t ID = 2;
+};
+
 }  // namespace
 
 namespace md4 {
 
 void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
-    MD_BLOCKS<ROUNDS>(state, blocks, nblocks);
+    MD4_ALGO::compress(state, blocks, nblocks);
 }
 
 }  // namespace md4
 
 void AQAV_MD4(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
 {
-    MD_DIGEST<ROUNDS>(p, n, out);
+    DIGEST<MD4_ALGO>(p, n, out);
 }
+
+constinit const AlgoRow MD4_ROW = ROW<MD4_ALGO>();
 
 // The digest text of the empty message (RFC 1320, A.5), answered without the engine.
 constexpr char MD4_EMPTY[MDTEXT_LEN + 1] = "31d6cfe0d16ae931b73c59d7e0c089c0";

@@ -107,21 +107,29 @@ QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std
     ROUND4(B, C, D, A, X[9], S44, 0xEB86D391);
 }
 
+// The package's description of MD5.
+struct MD5_ALGO : MdAlgo<ROUNDS> {
+    static constexpr char NAME[] = "MD5";
+    static constexpr std::uint8_t ID = 1;
+};
+
 }  // namespace
 
 namespace md5 {
 
 void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
-    MD_BLOCKS<ROUNDS>(state, blocks, nblocks);
+    MD5_ALGO::compress(state, blocks, nblocks);
 }
 
 }  // namespace md5
 
 void AQAV_MD5(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
 {
-    MD_DIGEST<ROUNDS>(p, n, out);
+    DIGEST<MD5_ALGO>(p, n, out);
 }
+
+constinit const AlgoRow MD5_ROW = ROW<MD5_ALGO>();
 
 // The digest text of the empty message, answered without the engine.
 constexpr char MD5_EMPTY[MDTEXT_LEN + 1] = "d41d8cd98f00b204e9800998ecf8427e";

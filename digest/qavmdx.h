@@ -5,6 +5,7 @@
 // security.
 #pragma once
 
+#include "qavalgo.h"
 #include "qavbytes.h"
 #include "qavframe.h"
 #include "qavtext.h"
@@ -13,6 +14,9 @@
 #include <cstdint>
 
 namespace qav {
+
+// RFC 1320 and RFC 1321, 3.1: messages are processed in 512-bit blocks.
+inline constexpr std::size_t MD_BLOCK = 64;
 
 // RFC 1320 and RFC 1321, 3.3: the initial state words A, B, C, D.
 inline constexpr std::uint32_t MD_INIT[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
@@ -23,10 +27,10 @@ using MdRounds = void (*)(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, 
 // ROUNDS over each block, then the feed-forward. Inlined into its engine,
 // so the state stays in registers from one block to the next.
 template <MdRounds ROUNDS>
-QAV_INLINE void MD_BLOCKS(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+QAV_INLINE void MD_BLOCKS(std::uint32_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
     std::uint32_t A = state[0], B = state[1], C = state[2], D = state[3];
-    for (; nblocks > 0; --nblocks, blocks += BLOCK_SIZE) {
+    for (; nblocks > 0; --nblocks, blocks += MD_BLOCK) {
         std::uint32_t X[16];
         for (int k = 0; k < 16; ++k)
             X[k] = load_le32(blocks + 4 * k);
@@ -43,15 +47,18 @@ QAV_INLINE void MD_BLOCKS(std::uint32_t state[4], const std::uint8_t* blocks, st
     state[3] = D;
 }
 
-// The digest text of n bytes at p.
+// The description both share; each engine adds its name and tag.
 template <MdRounds ROUNDS>
-QAV_INLINE void MD_DIGEST(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
-{
-    std::uint32_t state[4] = {MD_INIT[0], MD_INIT[1], MD_INIT[2], MD_INIT[3]};
-    FRAME<LengthOrder::little>(p, n, [&](const std::uint8_t* b, std::size_t k) {
-        MD_BLOCKS<ROUNDS>(state, b, k);
-    });
-    RENDER_MD(state, out);
-}
+struct MdAlgo : Shape<MD_BLOCK, 8, LengthOrder::little> {
+    using Word = std::uint32_t;
+    static constexpr std::size_t WORDS = 4;
+    static constexpr const Word (&INIT)[WORDS] = MD_INIT;
+    static constexpr std::size_t TEXT = MDTEXT_LEN;
+    static QAV_INLINE void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
+    {
+        MD_BLOCKS<ROUNDS>(state, blocks, nblocks);
+    }
+    static void render(const Word* state, char* text) noexcept { RENDER_MD(state, text); }
+};
 
 }  // namespace qav

@@ -3,6 +3,7 @@
 // function. SHA-1 is kept for compatibility and integrity checks, not for
 // security.
 #include "qavdigest.h"
+#include "qavalgo.h"
 #include "qavbytes.h"
 #include "qaventry.h"
 #include "qavframe.h"
@@ -33,7 +34,7 @@ void compress_portable(std::uint32_t state[5], const std::uint8_t* blocks,
                        std::size_t nblocks) noexcept
 {
     std::uint32_t H0 = state[0], H1 = state[1], H2 = state[2], H3 = state[3], H4 = state[4];
-    for (; nblocks > 0; --nblocks, blocks += BLOCK_SIZE) {
+    for (; nblocks > 0; --nblocks, blocks += SHA1_BLOCK) {
         std::uint32_t W[16];
         for (int t = 0; t < 16; ++t)
             W[t] = DECODE4(load_le32(blocks + 4 * t));
@@ -161,18 +162,39 @@ CompressFn chosen() noexcept { return SHA_COMPRESS; }
 
 }  // namespace sha
 
+namespace {
+
+// The package's description of SHA-1, over the compression this CPU runs.
+struct SHA1_ALGO : Shape<SHA1_BLOCK, 8, LengthOrder::big> {
+    static constexpr char NAME[] = "SHA";
+    static constexpr std::uint8_t ID = 3;
+    using Word = std::uint32_t;
+    static constexpr std::size_t WORDS = 5;
+    static constexpr const Word (&INIT)[WORDS] = SHA_INIT;
+    static constexpr std::size_t TEXT = SHATEXT_LEN;
+    static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
+    {
+        sha::SHA_COMPRESS(state, blocks, nblocks);
+    }
+    static void render(const Word* state, char* text) noexcept { RENDER_SHA(state, text); }
+};
+
+}  // namespace
+
 void AQAV_SHA_WITH(sha::CompressFn fn, const std::uint8_t* p, std::size_t n,
                    char out[SHATEXT_LEN]) noexcept
 {
     std::uint32_t state[5] = {SHA_INIT[0], SHA_INIT[1], SHA_INIT[2], SHA_INIT[3], SHA_INIT[4]};
-    FRAME<LengthOrder::big>(p, n, [&](const std::uint8_t* b, std::size_t k) { fn(state, b, k); });
+    FRAME<SHA1_ALGO>(p, n, [&](const std::uint8_t* b, std::size_t k) { fn(state, b, k); });
     RENDER_SHA(state, out);
 }
 
 void AQAV_SHA(const std::uint8_t* p, std::size_t n, char out[SHATEXT_LEN]) noexcept
 {
-    AQAV_SHA_WITH(sha::SHA_COMPRESS, p, n, out);
+    DIGEST<SHA1_ALGO>(p, n, out);
 }
+
+constinit const AlgoRow SHA1_ROW = ROW<SHA1_ALGO>("SHA1", "SHA-1");
 
 }  // namespace qav
 

@@ -4,6 +4,7 @@
 
 #include "qavbytes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qav {
@@ -33,6 +34,9 @@ constexpr std::uint32_t K_00_19 = 0x5A827999;
 constexpr std::uint32_t K_20_39 = 0x6ED9EBA1;
 constexpr std::uint32_t K_40_59 = 0x8F1BBCDC;
 constexpr std::uint32_t K_60_79 = 0xCA62C1D6;
+
+// FIPS 180-1, 4: 512-bit blocks.
+constexpr std::size_t SHA1_BLOCK = 64;
 
 // FIPS 180-1, 7: H0 to H4.
 constexpr std::uint32_t SHA_INIT[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};

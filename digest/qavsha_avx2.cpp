@@ -93,7 +93,7 @@ __attribute__((target("avx2,bmi,bmi2"))) void compress_avx2(std::uint32_t state[
 
     // A block past the end is never read: an odd last block is scheduled
     // in both lanes, and the pair after the last is the last again.
-    auto at = [&](std::size_t i) { return blocks + (i < nblocks ? i : nblocks - 1) * BLOCK_SIZE; };
+    auto at = [&](std::size_t i) { return blocks + (i < nblocks ? i : nblocks - 1) * SHA1_BLOCK; };
 
     const std::uint8_t* const FIRST0 = at(0);
     const std::uint8_t* const FIRST1 = at(1);

@@ -29,6 +29,10 @@ constinit const FNCROW RXFNCTABLE[FNCROWS] = {
     {FIELD("QAV_MD5"), FIELD("QAV_MD5")},
     {FIELD("QAV_SHA"), FIELD("QAV_SHA")},
     {FIELD("VADovi3"), FIELD("QAV_MD5")},
+    {FIELD("QAVFileDigest"), FIELD("QAVFileDigest")},
+    {FIELD("QAVDigestInit"), FIELD("QAVDigestInit")},
+    {FIELD("QAVDigestUpdate"), FIELD("QAVDigestUpdate")},
+    {FIELD("QAVDigestFinal"), FIELD("QAVDigestFinal")},
 };
 
 constinit const char QAVMODULE[] = "QAVFUNC";

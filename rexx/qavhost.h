@@ -26,6 +26,7 @@ using HostName = const char*;
 #else
 
 #define INCL_REXXSAA
+#define INCL_RXSHV
 #include <rexxsaa.h>
 
 namespace qav {
@@ -48,6 +49,10 @@ inline constexpr HostRet RC_BADCALL = 40;   // loaders called with arguments
 inline constexpr HostRet RC_NOARGS = 443;   // digest function without arguments
 inline constexpr HostRet RC_EMPTYARG = 444; // QAV_SHA given an absent or empty argument
 inline constexpr HostRet RC_STORAGE = 445;  // storage for the result refused
+inline constexpr HostRet RC_ALGORITHM = 446;  // no such algorithm
+inline constexpr HostRet RC_FILE = 447;       // a file not read, and no variable for the reason
+inline constexpr HostRet RC_VARIABLE = 448;   // the variable named for the reason cannot be set
+inline constexpr HostRet RC_CONTEXT = 449;    // not a context of the incremental functions
 
 }  // namespace qav
 

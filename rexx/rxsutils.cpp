@@ -46,4 +46,20 @@ std::uint32_t COPYRESULT(const char* text, std::size_t count, std::size_t length
     return 0;
 }
 
+bool SETVAR(const char* name, std::size_t namelen, const char* value, std::size_t valuelen) noexcept
+{
+    SHVBLOCK b{};
+    b.shvnext = nullptr;
+    b.shvname.strptr = const_cast<char*>(name);
+    b.shvname.strlength = static_cast<HostLength>(namelen);
+    b.shvnamelen = static_cast<HostLength>(namelen);
+    b.shvvalue.strptr = const_cast<char*>(value);
+    b.shvvalue.strlength = static_cast<HostLength>(valuelen);
+    b.shvvaluelen = static_cast<HostLength>(valuelen);
+    b.shvcode = RXSHV_SYSET;
+    const auto rc = RexxVariablePool(&b);
+    // A new variable is no failure.
+    return (rc & ~RXSHV_NEWV) == 0 && (b.shvret & ~RXSHV_NEWV) == 0;
+}
+
 }  // namespace qav

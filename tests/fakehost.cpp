@@ -32,6 +32,21 @@ APIRET APIENTRY RexxDeregisterFunction(PCSZ name)
     return s.refuse_registration;
 }
 
+APIRET APIENTRY RexxVariablePool(PSHVBLOCK b)
+{
+    auto& s = fakehost::state();
+    for (; b != nullptr; b = b->shvnext) {
+        if (b->shvcode != RXSHV_SYSET || s.refuse_variables) {
+            b->shvret = RXSHV_BADN;
+            return RXSHV_BADN;
+        }
+        std::string name(b->shvname.strptr, b->shvname.strlength);
+        b->shvret = s.variables.count(name) ? RXSHV_OK : RXSHV_NEWV;
+        s.variables[name] = std::string(b->shvvalue.strptr, b->shvvalue.strlength);
+    }
+    return RXSHV_OK;
+}
+
 PVOID APIENTRY RexxAllocateMemory(ULONG size)
 {
     auto& s = fakehost::state();

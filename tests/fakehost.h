@@ -5,6 +5,7 @@
 #include "rexx/qavhost.h"
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct State {
     unsigned long refuse_registration = 0;  // code the registration services answer
     bool refuse_allocation = false;
     std::vector<std::size_t> allocations;     // sizes handed out
+    std::map<std::string, std::string> variables;  // set through the variable pool
+    bool refuse_variables = false;             // answer RXSHV_BADN
 };
 
 State& state();

@@ -18,6 +18,8 @@ const Row kTable[] = {
     {"QAVLoadFuncs", "QAVLoadFuncs"}, {"QAVDropFuncs", "QAVDropFuncs"},
     {"QAV_MD4", "QAV_MD4"},           {"QAV_MD5", "QAV_MD5"},
     {"QAV_SHA", "QAV_SHA"},           {"VADovi3", "QAV_MD5"},
+    {"QAVFileDigest", "QAVFileDigest"}, {"QAVDigestInit", "QAVDigestInit"},
+    {"QAVDigestUpdate", "QAVDigestUpdate"}, {"QAVDigestFinal", "QAVDigestFinal"},
 };
 
 class Loaders : public ::testing::Test {
@@ -37,7 +39,7 @@ TEST_F(Loaders, TableFieldsAreNulThenBlankPadded)
     }
 }
 
-TEST_F(Loaders, LoadRegistersSixRowsInOrder)
+TEST_F(Loaders, LoadRegistersEveryRowInOrder)
 {
     Result r(256);
     ASSERT_EQ(QAVLoadFuncs("QAVLOADFUNCS", 0, nullptr, "SESSION", &r.rx), 0u);
@@ -52,7 +54,7 @@ TEST_F(Loaders, LoadRegistersSixRowsInOrder)
     }
 }
 
-TEST_F(Loaders, DropWithdrawsAllSixInOrder)
+TEST_F(Loaders, DropWithdrawsEveryRowInOrder)
 {
     Result r(256);
     ASSERT_EQ(QAVDropFuncs("QAVDROPFUNCS", 0, nullptr, "SESSION", &r.rx), 0u);
@@ -94,8 +96,8 @@ TEST_F(Loaders, RefusedRegistrationsStillGiveZeroAndTheWholeLoop)
     EXPECT_EQ(QAVLoadFuncs("F", 0, nullptr, "Q", &r.rx), 0u);
     EXPECT_EQ(QAVLoadFuncs("F", 0, nullptr, "Q", &r.rx), 0u);
     EXPECT_EQ(QAVDropFuncs("F", 0, nullptr, "Q", &r.rx), 0u);
-    EXPECT_EQ(fakehost::state().registered.size(), 12u);
-    EXPECT_EQ(fakehost::state().deregistered.size(), 6u);
+    EXPECT_EQ(fakehost::state().registered.size(), 2 * qav::FNCROWS);
+    EXPECT_EQ(fakehost::state().deregistered.size(), qav::FNCROWS);
 }
 
 TEST_F(Loaders, NullResultBufferIsLeftNull)

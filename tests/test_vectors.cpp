@@ -137,7 +137,7 @@ template <qav::LengthOrder ORDER>
 std::vector<std::uint8_t> framed(const std::vector<std::uint8_t>& msg)
 {
     std::vector<std::uint8_t> out;
-    qav::FRAME<ORDER>(msg.data(), msg.size(), [&](const std::uint8_t* b, std::size_t k) {
+    qav::FRAME<qav::Shape<64, 8, ORDER>>(msg.data(), msg.size(), [&](const std::uint8_t* b, std::size_t k) {
         out.insert(out.end(), b, b + 64 * k);
     });
     return out;

@@ -3,5 +3,6 @@
 #include "rexx/funcload.h"
 
 // Every entry point converts to the host's handler type.
-static RexxRoutineHandler* const handlers[] = {QAVLoadFuncs, QAVDropFuncs, QAV_MD5, QAV_MD4, QAV_SHA};
+static RexxRoutineHandler* const handlers[] = {QAVLoadFuncs, QAVDropFuncs, QAV_MD5, QAV_MD4, QAV_SHA,
+                                                     QAVFileDigest, QAVDigestInit, QAVDigestUpdate, QAVDigestFinal};
 int main() { return handlers[0] == nullptr; }

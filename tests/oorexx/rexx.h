@@ -28,6 +28,20 @@ typedef CONSTRXSTRING *PCONSTRXSTRING;
 
 typedef size_t REXXENTRY RexxRoutineHandler(const char *, size_t, PCONSTRXSTRING, const char *, PRXSTRING);
 
+typedef struct _SHVBLOCK {
+    struct _SHVBLOCK *shvnext;
+    CONSTRXSTRING shvname;
+    RXSTRING shvvalue;
+    size_t shvnamelen;
+    size_t shvvaluelen;
+    unsigned char shvcode;
+    unsigned char shvret;
+} SHVBLOCK;
+typedef SHVBLOCK *PSHVBLOCK;
+#define RXSHV_SYSET 0x03
+#define RXSHV_NEWV 0x01
+
+RexxReturnCode REXXENTRY RexxVariablePool(PSHVBLOCK);
 RexxReturnCode REXXENTRY RexxRegisterFunctionDll(const char *, const char *, const char *);
 RexxReturnCode REXXENTRY RexxDeregisterFunction(const char *);
 void *REXXENTRY RexxAllocateMemory(size_t);

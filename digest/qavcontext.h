@@ -1,0 +1,34 @@
+// The context of the incremental functions: a digest in progress as a
+// REXX string. It is a value, not a handle: nothing to free, nothing
+// shared, and the same context can be continued twice.
+//
+// Layout, every number little-endian:
+//   8 bytes   CONTEXT_TAG (7 bytes) and the algorithm's id
+//   8 bytes   the count of bytes digested so far
+//   W bytes   the state words (the algorithm's word size × its word count)
+//   B bytes   the pending bytes (count mod B of them), then zeros
+// where B is the algorithm's block size. A string is a context only when
+// it has exactly this length for its id and its pending area is zero past
+// the pending bytes.
+#pragma once
+
+#include "qavalgo.h"
+
+#include <cstddef>
+
+namespace qav {
+
+inline constexpr char CONTEXT_TAG[7] = {'Q', 'A', 'V', 'c', 't', 'x', '1'};
+inline constexpr std::size_t CONTEXT_HEAD = 16;
+inline constexpr std::size_t CONTEXT_MAX = CONTEXT_HEAD + sizeof(StateWords) + MAX_BLOCK;
+
+std::size_t CONTEXT_SIZE(const AlgoRow& algo) noexcept;
+
+// Writes the context of `s` to out (CONTEXT_SIZE bytes); returns its length.
+std::size_t ENCODE_CONTEXT(const AlgoRow& algo, const Stream& s, char* out) noexcept;
+
+// The algorithm of the context in the n bytes at p, with its stream in
+// `s`; null, and nothing read past p + n, when they are not a context.
+const AlgoRow* DECODE_CONTEXT(const char* p, std::size_t n, Stream& s) noexcept;
+
+}  // namespace qav
