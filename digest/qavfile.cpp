@@ -7,11 +7,128 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qav {
+
+namespace {
+
+// One read, retried when a signal interrupts it: the bytes read (0 at the
+// end), or -1 with the errno in err.
+ssize_t READ_SOME(int fd, std::uint8_t* buf, std::size_t size, int& err) noexcept
+{
+    for (;;) {
+        const ssize_t got = read(fd, buf, size);
+        if (got >= 0 || errno != EINTR) {
+            err = got < 0 ? errno : 0;
+            return got;
+        }
+    }
+}
+
+// Page-aligned buffers: the kernel copies into them at full speed.
+std::uint8_t* CHUNKS(std::size_t count) noexcept
+{
+    return static_cast<std::uint8_t*>(std::aligned_alloc(4096, count * FILE_CHUNK));
+}
+
+int DIGEST_LOOP(const AlgoRow& algo, int fd, Stream& s) noexcept
+{
+    std::uint8_t* buf = CHUNKS(1);
+    if (buf == nullptr)
+        return ENOMEM;
+    int err = 0;
+    for (ssize_t got; (got = READ_SOME(fd, buf, FILE_CHUNK, err)) > 0;)
+        algo.update(s, buf, static_cast<std::size_t>(got));
+    std::free(buf);
+    return err;
+}
+
+// For a large file, a thread of the call's own reads the next piece while
+// the caller digests this one, so the kernel's copy out of the page cache
+// costs no time of the digest's. Two pieces take turns; the reader stops
+// at the end of the file or at an error, and is joined before the call
+// returns.
+struct ReadAhead {
+    int fd;
+    std::uint8_t* buf;            // two pieces of FILE_CHUNK
+    ssize_t got[2] = {0, 0};      // bytes in each piece, -1 for an error
+    int err[2] = {0, 0};
+    bool full[2] = {false, false};
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t turn = PTHREAD_COND_INITIALIZER;
+};
+
+void* READER(void* arg) noexcept
+{
+    auto& r = *static_cast<ReadAhead*>(arg);
+    for (int i = 0;; i ^= 1) {
+        pthread_mutex_lock(&r.lock);
+        while (r.full[i])
+            pthread_cond_wait(&r.turn, &r.lock);
+        pthread_mutex_unlock(&r.lock);
+        int err = 0;
+        const ssize_t got = READ_SOME(r.fd, r.buf + i * FILE_CHUNK, FILE_CHUNK, err);
+        pthread_mutex_lock(&r.lock);
+        r.got[i] = got;
+        r.err[i] = err;
+        r.full[i] = true;
+        pthread_cond_broadcast(&r.turn);
+        pthread_mutex_unlock(&r.lock);
+        if (got <= 0)
+            return nullptr;
+    }
+}
+
+// 0 and the file digested, ENOMEM/EAGAIN when no thread or buffers could
+// be had (nothing read then), or the errno of a failed read.
+int DIGEST_AHEAD(const AlgoRow& algo, int fd, Stream& s, bool& started) noexcept
+{
+    ReadAhead r;
+    r.fd = fd;
+    r.buf = CHUNKS(2);
+    if (r.buf == nullptr)
+        return ENOMEM;
+    // Signals stay with the interpreter's thread.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    pthread_t reader;
+    started = pthread_create(&reader, nullptr, READER, &r) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!started) {
+        std::free(r.buf);
+        return EAGAIN;
+    }
+    int err = 0;
+    for (int i = 0;; i ^= 1) {
+        pthread_mutex_lock(&r.lock);
+        while (!r.full[i])
+            pthread_cond_wait(&r.turn, &r.lock);
+        pthread_mutex_unlock(&r.lock);
+        const ssize_t got = r.got[i];
+        if (got <= 0) {
+            err = r.err[i];
+            break;
+        }
+        algo.update(s, r.buf + i * FILE_CHUNK, static_cast<std::size_t>(got));
+        pthread_mutex_lock(&r.lock);
+        r.full[i] = false;
+        pthread_cond_broadcast(&r.turn);
+        pthread_mutex_unlock(&r.lock);
+    }
+    pthread_join(reader, nullptr);
+    pthread_mutex_destroy(&r.lock);
+    pthread_cond_destroy(&r.turn);
+    std::free(r.buf);
+    return err;
+}
+
+}  // namespace
 
 int DIGEST_FD(const AlgoRow& algo, int fd, char* text) noexcept
 {
@@ -20,25 +137,15 @@ int DIGEST_FD(const AlgoRow& algo, int fd, char* text) noexcept
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    // A buffer of the call's own keeps calls from several threads apart.
-    auto* buf = static_cast<std::uint8_t*>(std::malloc(FILE_CHUNK));
-    if (buf == nullptr)
-        return ENOMEM;
     Stream s;
     algo.init(s);
     int err = 0;
-    for (;;) {
-        const ssize_t got = read(fd, buf, FILE_CHUNK);
-        if (got > 0) {
-            algo.update(s, buf, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            err = errno;
-            break;
-        }
-    }
-    std::free(buf);
+    bool started = false;
+    if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
+        err = DIGEST_AHEAD(algo, fd, s, started);
+    // Without a thread, the same reads in turn.
+    if (!started)
+        err = DIGEST_LOOP(algo, fd, s);
     if (err == 0)
         algo.final(s, text);
     return err;
