@@ -1,0 +1,187 @@
+// QAVDigestInit, QAVDigestUpdate and QAVDigestFinal as the host calls them,
+// and the context they pass between them.
+#include "fakehost.h"
+#include "reference.h"
+
+#include "digest/qavcontext.h"
+#include "digest/qaventry.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using fakehost::Result;
+
+namespace {
+
+struct Algo {
+    const char* name;
+    std::string (*ref)(const std::uint8_t*, std::size_t);
+};
+const Algo kAlgos[] = {{"MD5", ref::md5}, {"MD4", ref::md4}, {"SHA", ref::sha1}};
+
+std::string expected(const Algo& a, const std::string& s)
+{
+    return a.ref(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+
+// Calls an entry with string arguments; the value, or "rc=N" for a refusal.
+std::string call(fakehost::EntryFn fn, std::vector<RXSTRING> args)
+{
+    Result r(256);
+    const APIRET rc = fn("F", static_cast<ULONG>(args.size()), args.data(), "Q", &r.rx);
+    return rc == 0 ? r.value() : "rc=" + std::to_string(rc);
+}
+std::string init(const std::string& alg) { return call(QAVDigestInit, {fakehost::arg(alg)}); }
+std::string update(const std::string& ctx, const std::string& data)
+{
+    return call(QAVDigestUpdate, {fakehost::arg(ctx), fakehost::arg(data)});
+}
+std::string final_of(const std::string& ctx) { return call(QAVDigestFinal, {fakehost::arg(ctx)}); }
+
+std::string bytes(std::size_t n, std::uint32_t seed)
+{
+    auto v = ref::pattern(n, seed);
+    return std::string(v.begin(), v.end());
+}
+
+class Incremental : public ::testing::Test {
+protected:
+    void SetUp() override { fakehost::reset(); }
+};
+
+TEST_F(Incremental, RandomCuttingsGiveTheOneShotDigest)
+{
+    std::mt19937 rng(2024);
+    for (const auto& a : kAlgos) {
+        for (std::size_t n : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 127u, 128u, 129u, 1000u, 4099u}) {
+            const std::string msg = bytes(n, static_cast<std::uint32_t>(n));
+            for (int trial = 0; trial < 8; ++trial) {
+                std::string ctx = init(a.name);
+                std::size_t at = 0;
+                while (at < n) {
+                    // Pieces of 0 to 130 bytes, so every offset in a block is hit.
+                    const std::size_t k = std::min<std::size_t>(n - at, rng() % 131);
+                    ctx = update(ctx, msg.substr(at, k));
+                    at += k;
+                }
+                ASSERT_EQ(final_of(ctx), expected(a, msg)) << a.name << " n=" << n << " trial " << trial;
+            }
+        }
+    }
+}
+
+TEST_F(Incremental, AContextIsAValueThatCanBeContinuedTwice)
+{
+    for (const auto& a : kAlgos) {
+        const std::string head = bytes(100, 1), t1 = bytes(70, 2), t2 = bytes(3, 3);
+        const std::string ctx = update(init(a.name), head);
+        EXPECT_EQ(final_of(update(ctx, t1)), expected(a, head + t1)) << a.name;
+        EXPECT_EQ(final_of(update(ctx, t2)), expected(a, head + t2)) << a.name;
+        EXPECT_EQ(final_of(ctx), expected(a, head)) << a.name;
+        EXPECT_EQ(final_of(ctx), final_of(ctx)) << a.name;
+    }
+}
+
+TEST_F(Incremental, EmptyInputGivesEachStandardDigest)
+{
+    EXPECT_EQ(final_of(init("MD5")), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(final_of(init("MD4")), "31d6cfe0d16ae931b73c59d7e0c089c0");
+    EXPECT_EQ(final_of(init("SHA")), "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709");
+    // An omitted or empty piece changes nothing.
+    const std::string ctx = init("SHA");
+    EXPECT_EQ(update(ctx, ""), ctx);
+    EXPECT_EQ(call(QAVDigestUpdate, {fakehost::arg(ctx)}), ctx);
+    EXPECT_EQ(call(QAVDigestUpdate, {fakehost::arg(ctx), fakehost::omitted()}), ctx);
+}
+
+TEST_F(Incremental, AlgorithmNames)
+{
+    struct Case {
+        const char* name;
+        const char* digest_of_abc;  // "" for a refused name
+    };
+    const char* md5 = "900150983cd24fb0d6963f7d28e17f72";
+    const char* md4 = "a448017aaf21d8525fc10ae87aa6729d";
+    const char* sha = "A9993E36 4706816A BA3E2571 7850C26C 9CD0D89D";
+    const Case cases[] = {
+        {"MD5", md5},  {"md5", md5},  {"", md5},    {"Md4", md4},  {"SHA", sha},
+        {"sha1", sha}, {"SHA-1", sha}, {"sha-1", sha}, {"MD2", ""},  {"SHA256", ""},
+        {"MD5 ", ""},  {" MD5", ""},  {"SHA-", ""}, {"SHA11", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string ctx = init(c.name);
+        if (*c.digest_of_abc == '\0')
+            EXPECT_EQ(ctx, "rc=446") << "[" << c.name << "]";
+        else
+            EXPECT_EQ(final_of(update(ctx, "abc")), c.digest_of_abc) << "[" << c.name << "]";
+    }
+    // A name with a NUL inside is not a name the package knows.
+    EXPECT_EQ(call(QAVDigestInit, {fakehost::arg(std::string("MD5\0", 4))}), "rc=446");
+    // No argument, or an omitted one: MD5.
+    EXPECT_EQ(final_of(call(QAVDigestInit, {})), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(final_of(call(QAVDigestInit, {fakehost::omitted()})), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST_F(Incremental, WhatIsNotAContextIsRefused)
+{
+    const std::string good = update(init("MD5"), "abc");
+    const std::string sha = update(init("SHA"), "abc");
+    ASSERT_EQ(good.size(), qav::CONTEXT_SIZE(qav::MD5_ROW));
+    auto with = [](std::string s, std::size_t at, char c) {
+        s[at] = c;
+        return s;
+    };
+    const std::string cases[] = {
+        "",
+        "abc",
+        "QAVctx1",
+        good.substr(0, good.size() - 1),
+        good + "x",
+        with(good, 0, 'q'),                          // tag
+        with(good, 7, 9),                            // no such algorithm
+        with(good, 7, sha[7]),                       // an MD5 body under SHA-1's id
+        with(good, 16 + 16 + 3, 'x'),                // a byte past the 3 pending ones
+        with(good, good.size() - 1, 1),
+        with(good, 8, 2),                            // count no longer matches the pending bytes
+        sha.substr(0, good.size()),
+        std::string(good.size(), '\0'),
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(update(c, "x"), "rc=449") << ::testing::PrintToString(c);
+        EXPECT_EQ(final_of(c), "rc=449") << ::testing::PrintToString(c);
+    }
+    for (auto fn : {QAVDigestUpdate, QAVDigestFinal}) {
+        EXPECT_EQ(call(fn, {}), "rc=443");
+        EXPECT_EQ(call(fn, {fakehost::omitted()}), "rc=449");
+    }
+}
+
+TEST_F(Incremental, DecoderNeverReadsPastTheString)
+{
+    // Every prefix of a good context, each in a buffer of exactly its size
+    // (ASan catches a read past it).
+    const std::string good = update(init("SHA"), bytes(10, 4));
+    for (std::size_t n = 0; n <= good.size(); ++n) {
+        std::vector<char> exact(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        qav::Stream s;
+        const auto* algo = qav::DECODE_CONTEXT(exact.data(), exact.size(), s);
+        EXPECT_EQ(algo != nullptr, n == good.size()) << n;
+    }
+}
+
+TEST_F(Incremental, LongMessagesAcrossTheSizesOfPieces)
+{
+    // 1 MiB and more in large pieces: the path that skips the pending bytes.
+    const std::string msg = bytes((1u << 20) + 77, 9);
+    for (const auto& a : kAlgos) {
+        std::string ctx = init(a.name);
+        for (std::size_t at = 0; at < msg.size(); at += 300007)
+            ctx = update(ctx, msg.substr(at, 300007));
+        EXPECT_EQ(final_of(ctx), expected(a, msg)) << a.name;
+    }
+}
+
+}  // namespace
