@@ -63,7 +63,7 @@ tsan: deps-test
 fuzz: deps-fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_TESTS=ON \
 	      -DQAV_FUZZ=ON -DQAV_SANITIZE=address,undefined -DQAV_REXX_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target qav_fuzz
+	cmake --build build-fuzz -j $(JOBS) --target qav_fuzz qav_fuzz_context
 	sh tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 # The unit tests built for i386, where the host's lengths are 32 bits.

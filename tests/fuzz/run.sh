@@ -24,4 +24,18 @@ for fn in 0 1 2; do
     echo "fuzz: function $fn: ${runs:-?} executions in ${seconds}s, no crash, no mismatch"
     total=$((total + ${runs:-0}))
 done
+# The context decoder, from contexts of every algorithm.
+corpus=$build/corpus-context
+mkdir -p "$corpus"
+log=$build/fuzz-context.log
+if ! ASAN_OPTIONS=detect_leaks=1 "$build/tests/fuzz/qav_fuzz_context" -max_total_time="$seconds" \
+        -max_len=400 -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
+        "$corpus" "$here/context-seeds" >"$log" 2>&1; then
+    tail -40 "$log"
+    echo "fuzz: the context decoder FAILED; input left in $build/artifacts/"
+    exit 1
+fi
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+echo "fuzz: context decoder: ${runs:-?} executions in ${seconds}s, no crash, no mismatch"
+total=$((total + ${runs:-0}))
 echo "fuzz: $total executions in all"
