@@ -1,6 +1,6 @@
 /* Loading and unloading the package through the real interpreter. */
 options NOEXT_COMMANDS_AS_FUNCS
-names = 'QAVLoadFuncs QAVDropFuncs QAV_MD4 QAV_MD5 QAV_SHA VADovi3'
+names = 'QAVLoadFuncs QAVDropFuncs QAV_MD4 QAV_MD5 QAV_SHA VADovi3 QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal'
 passed = 0; failed = 0
 
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'

@@ -1,0 +1,92 @@
+/* The incremental functions and the error variable of QAVFileDigest,
+   through the real interpreter. */
+options NOEXT_COMMANDS_AS_FUNCS
+passed = 0; failed = 0
+call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
+call QAVLoadFuncs
+
+/* Pieces of every size from 0 to 140 bytes, cut at random, give the
+   digest of the whole string, whatever the algorithm is called. */
+msg = ''
+do i = 1 to 40
+  msg = msg || xrange('00'x, 'ff'x) || copies(d2c(i), i)
+end
+call random , , 17
+names = 'MD5 md4 SHA sha1 SHA-1'
+do k = 1 to words(names)
+  alg = word(names, k)
+  whole = whole(alg, msg)
+  ctx = QAVDigestInit(alg)
+  at = 1
+  do while at <= length(msg)
+    n = random(0, 140)
+    ctx = QAVDigestUpdate(ctx, substr(msg, at, min(n, length(msg) - at + 1)))
+    at = at + n
+  end
+  call eq 'cuttings of' alg, QAVDigestFinal(ctx), whole
+end
+
+/* A context is a value: continued twice, each continuation is its own. */
+ctx = QAVDigestUpdate(QAVDigestInit('SHA'), 'ab')
+call eq 'continue with c', QAVDigestFinal(QAVDigestUpdate(ctx, 'c')), QAV_SHA('abc')
+call eq 'continue with d', QAVDigestFinal(QAVDigestUpdate(ctx, 'd')), QAV_SHA('abd')
+call eq 'SHA-1 of nothing', QAVDigestFinal(QAVDigestInit('sha')),,
+        'DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709'
+call eq 'MD5 is the default', QAVDigestFinal(QAVDigestInit()), QAV_MD5('')
+
+/* Refusals are error 40. */
+call eq 'unknown algorithm', errorof("QAVDigestInit('MD2')"), 40
+call eq 'not a context', errorof("QAVDigestUpdate('abc', 'x')"), 40
+call eq 'cut context', errorof("QAVDigestFinal(left(ctx, 20))"), 40
+call eq 'no arguments', errorof("QAVDigestFinal()"), 40
+call eq 'file without variable', errorof("QAVFileDigest('/nonexistent/x')"), 40
+
+/* The error variable, in the caller's own scope: any case, and a
+   stem's tail substituted as in the program. */
+call eq 'missing file', QAVFileDigest('/nonexistent/x', 'MD5', 'why'), ''
+call eq 'its reason', why, 'No such file or directory'
+i = 3
+call eq 'directory', QAVFileDigest('/', , 'why.i'), ''
+call eq 'reason in why.3', why.3, 'Is a directory'
+why = 'stale'
+call eq 'a file read', QAVFileDigest('/proc/self/cmdline', 'md5', 'why') \== '', 1
+call eq 'reason emptied', why, ''
+call eq 'reason in a procedure', inproc(), 'No such file or directory'
+call eq 'no such variable name', errorof("QAVFileDigest('/', 'MD5', 'a+b')"), 40
+
+/* QAVDropFuncs withdraws every name. */
+call QAVDropFuncs
+names = 'QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal QAV_MD5'
+do k = 1 to words(names)
+  call eq word(names, k) 'withdrawn', RxFuncQuery(word(names, k)) <> 0, 1
+end
+
+say passed 'passed,' failed 'failed'
+exit failed > 0
+
+whole: procedure
+  parse arg alg, s
+  alg = translate(alg)
+  if left(alg, 3) == 'SHA' then return QAV_SHA(s)
+  if alg == 'MD4' then return QAV_MD4(s)
+  return QAV_MD5(s)
+
+inproc: procedure
+  call QAVFileDigest '/nonexistent/y', , 'local'
+  return local
+
+errorof: procedure expose ctx
+  signal on syntax name caught
+  interpret 'x =' arg(1)
+  return 0
+caught:
+  return rc
+
+eq: procedure expose passed failed
+  parse arg what, got, want
+  if got == want then passed = passed + 1
+  else do
+    failed = failed + 1
+    say 'FAIL:' what': got ['got'], want ['want']'
+  end
+  return
