@@ -7,11 +7,13 @@
 
 #include "digest/qavdigest.h"
 #include "digest/qaventry.h"
+#include "digest/qavfile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -83,6 +85,28 @@ void entry_md5(benchmark::State& st) { entry<QAV_MD5>(st); }
 void entry_md4(benchmark::State& st) { entry<QAV_MD4>(st); }
 void entry_sha1(benchmark::State& st) { entry<QAV_SHA>(st); }
 
+// QAVFileDigest's reading and digesting of the file QAV_BENCH_FILE (the
+// report makes a 1 GiB file and reads it once, so it is in the page cache).
+void file_digest(benchmark::State& st, const qav::AlgoRow& algo)
+{
+    const char* path = std::getenv("QAV_BENCH_FILE");
+    struct stat sb;
+    if (path == nullptr || stat(path, &sb) != 0) {
+        st.SkipWithError("QAV_BENCH_FILE names no file");
+        return;
+    }
+    for (auto _ : st) {
+        char text[qav::MAX_TEXT];
+        if (qav::DIGEST_FILE(algo, path, text) != 0)
+            st.SkipWithError("the file could not be read");
+        benchmark::DoNotOptimize(text);
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * sb.st_size);
+}
+void file_md5(benchmark::State& st) { file_digest(st, qav::MD5_ROW); }
+void file_md4(benchmark::State& st) { file_digest(st, qav::MD4_ROW); }
+void file_sha1(benchmark::State& st) { file_digest(st, qav::SHA1_ROW); }
+
 #define SIZES ->Arg(64)->Arg(1024)->Arg(16384)->Arg(1 << 20)
 BENCHMARK(engine_md5) SIZES;
 BENCHMARK(openssl_md5) SIZES;
@@ -95,6 +119,9 @@ BENCHMARK(engine_sha1_portable) SIZES;
 BENCHMARK(engine_sha1_avx2) SIZES;
 BENCHMARK(openssl_sha1) SIZES;
 BENCHMARK(entry_sha1) SIZES;
+BENCHMARK(file_md5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(file_md4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(file_sha1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -34,6 +34,38 @@ def run_bench(filt, env_extra=None, reps=25):
     return data["context"], best
 
 
+def file_bench_input():
+    """A 1 GiB file in the build tree, read once so the page cache holds it."""
+    path = os.path.join(BUILD, "bench-1g.bin")
+    if not os.path.exists(path) or os.path.getsize(path) != 1 << 30:
+        with open(path, "wb") as f:
+            block = os.urandom(1 << 20)
+            for i in range(1024):
+                f.write(bytes([i & 255]) + block[1:])
+    subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)
+    return path
+
+
+def hyperfine(commands, runs=5):
+    """Wall-clock medians of whole commands, timed side by side by hyperfine."""
+    out = os.path.join(BUILD, "hyperfine.json")
+    subprocess.run(["hyperfine", "--warmup", "1", "--runs", str(runs), "--export-json", out, *commands],
+                   check=True, capture_output=True, text=True, env=qavsum_env())
+    with open(out) as f:
+        return [r["median"] for r in json.load(f)["results"]]
+
+
+def qavsum_env():
+    return dict(os.environ, LD_LIBRARY_PATH=BUILD)
+
+
+def peak_rss_mib(command):
+    """Peak resident set of a command, from GNU time."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%M", "sh", "-c", command + " > /dev/null"],
+                       check=True, capture_output=True, text=True, env=qavsum_env())
+    return int(r.stderr.strip().split("\n")[-1]) / 1024
+
+
 def mbs(v):
     return f"{v / 1e6:,.0f}"
 
@@ -62,13 +94,48 @@ def main():
         if len(parts) == 3:
             calls[parts[0]] = (float(parts[1]), float(parts[2]))
 
+    # Files: QAVFileDigest of the cached 1 GiB file against the engine on
+    # 1 MiB in memory, in the same run.
+    bigfile = file_bench_input()
+    _, files = run_bench("(file_(md5|md4|sha1)|engine_(md5|md4|sha1)/1048576)$",
+                         {"QAV_BENCH_FILE": bigfile}, reps=5)
+
+    # The incremental functions from REXX, 1 MiB pieces against one string.
+    stream = {}
+    out = subprocess.run(["regina", os.path.join(SRC, "bench", "rexx", "stream.rexx"), "64", "5"],
+                         env=env, check=True, capture_output=True, text=True).stdout
+    for line in out.split("\n"):
+        parts = line.split()
+        if len(parts) == 4:
+            stream[parts[0]] = (float(parts[1]), float(parts[2]), float(parts[3]))
+
+    # qavsum against coreutils, as whole commands.
+    qavsum = f"regina {os.path.join(SRC, 'examples', 'qavsum.rexx')}"
+    cmds = {
+        "file_md5": (f"{qavsum} {bigfile}", f"md5sum {bigfile}"),
+        "file_sha1": (f"{qavsum} -a sha1 {bigfile}", f"sha1sum {bigfile}"),
+        "stdin_md5": (f"cat {bigfile} | {qavsum}", f"cat {bigfile} | md5sum"),
+        "stdin_sha1": (f"cat {bigfile} | {qavsum} -a sha1", f"cat {bigfile} | sha1sum"),
+    }
+    wall = {k: hyperfine(list(v)) for k, v in cmds.items()}
+    rss = {k: peak_rss_mib(v[0]) for k, v in cmds.items()}
+    sums = os.path.join(BUILD, "debian.md5sums")
+    with open(sums, "wb") as f:
+        for name in sorted(os.listdir("/var/lib/dpkg/info")):
+            if name.endswith(".md5sums"):
+                with open(os.path.join("/var/lib/dpkg/info", name), "rb") as g:
+                    f.write(g.read())
+    with open(sums, "rb") as f:
+        nsums = sum(1 for _ in f)
+    wall["check"] = hyperfine([f"cd / && {qavsum} -c {sums}", f"cd / && md5sum -c {sums}"], runs=3)
+
     def ratio(ours, theirs, table=best):
         return table[ours] / table[theirs]
 
     checks = []  # (what, measured, target, ok)
 
     def check(what, value, target, above=True):
-        checks.append((what, value, target, value >= target if above else value <= target))
+        checks.append((what, value, target, value >= target if above else value <= target, above))
 
     rows = []
     for digest, ours, theirs in (("MD5", "md5", "md5"), ("MD4", "md4", "md4"), ("SHA-1", "sha1", "sha1")):
@@ -83,6 +150,19 @@ def main():
               ratio(f"engine_sha1_avx2/{n}", f"openssl_sha1/{n}", noshaext), 0.95)
     for d in ("md5", "md4", "sha1"):
         check(f"{d.upper()} entry point, 64 B", ratio(f"entry_{d}/64", f"openssl_{d}/64"), 1.00)
+    for d, e in (("md5", "MD5"), ("md4", "MD4"), ("sha1", "SHA-1")):
+        check(f"QAVFileDigest {e}, cached 1 GiB file / engine", ratio(f"file_{d}", f"engine_{d}/1048576", files), 0.95)
+    for a, e in (("MD5", "QAV_MD5"), ("MD4", "QAV_MD4"), ("SHA", "QAV_SHA")):
+        check(f"REXX QAVDigestUpdate in 1 MiB pieces / {e} on the whole string", stream[a][2], 0.85)
+    for k, what, target in (("file_md5", "qavsum, 1 GiB file / md5sum", 1.0),
+                            ("stdin_md5", "qavsum, 1 GiB on standard input / md5sum", 1.0),
+                            ("file_sha1", "qavsum -a sha1, 1 GiB file / sha1sum", 0.6),
+                            ("stdin_sha1", "qavsum -a sha1, 1 GiB on standard input / sha1sum", 0.6)):
+        check(f"{what} (wall)", wall[k][0] / wall[k][1], target, above=False)
+    for k in cmds:
+        check(f"qavsum peak RSS, {k.replace('_', ' ')} (MiB)", rss[k], 32, above=False)
+    check(f"qavsum -c / md5sum -c, {nsums:,} Debian md5sums (wall)", wall["check"][0] / wall["check"][1], 1.2,
+          above=False)
     check("REXX call QAV_MD5('abc') / no-op", calls["QAV_MD5"][1], 1.60, above=False)
     check("REXX call QAV_MD4('abc') / no-op", calls["QAV_MD4"][1], 1.40, above=False)
     check("REXX call QAV_SHA('abc') / no-op", calls["QAV_SHA"][1], 1.40, above=False)
@@ -136,8 +216,8 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
         "| what | measured | target | |",
         "|---|---|---|---|",
     ]
-    for what, value, target, ok in checks:
-        op = "≥" if "REXX" not in what else "≤"
+    for what, value, target, ok, above in checks:
+        op = "≥" if above else "≤"
         lines.append(f"| {what} | {value:.3f} | {op} {target:.2f} | {'met' if ok else '**missed**'} |")
     lines += [
         "",
@@ -174,9 +254,48 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
     for name in ("NoOp", "QAV_MD5", "QAV_MD4", "QAV_SHA"):
         ns, r = calls[name]
         lines.append(f"| {name} | {ns:.0f} | {r:.3f} |")
+    lines += [
+        "",
+        "## Files and streams",
+        "",
+        "`QAVFileDigest` reading the 1 GiB file (in the page cache) against the",
+        "engine over 1 MiB in memory, best of 5 interleaved repetitions:",
+        "",
+        "| digest | engine MB/s | QAVFileDigest MB/s | ratio |",
+        "|---|---|---|---|",
+    ]
+    for d, e in (("md5", "MD5"), ("md4", "MD4"), ("sha1", "SHA-1")):
+        a, b = files[f"engine_{d}/1048576"], files[f"file_{d}"]
+        lines.append(f"| {e} | {mbs(a)} | {mbs(b)} | {b / a:.3f} |")
+    lines += [
+        "",
+        "The incremental functions from REXX under `regina`: 64 pieces of 1 MiB",
+        "through `QAVDigestUpdate`, against the same 64 MiB as one string given",
+        "to `QAV_MD5`, `QAV_MD4` or `QAV_SHA` (the interpreter copies a long",
+        "argument, which costs the one string more than the pieces). Best of 5:",
+        "",
+        "| digest | whole string MB/s | 1 MiB pieces MB/s | ratio |",
+        "|---|---|---|---|",
+    ]
+    for a in ("MD5", "MD4", "SHA"):
+        w, p, r = stream[a]
+        lines.append(f"| {a} | {w:,.0f} | {p:,.0f} | {r:.3f} |")
+    lines += [
+        "",
+        "`qavsum` against coreutils as whole commands, median wall time of 5 runs",
+        "by hyperfine (3 for `-c`), peak RSS from GNU time:",
+        "",
+        "| what | qavsum s | coreutils s | ratio | qavsum peak RSS MiB |",
+        "|---|---|---|---|---|",
+    ]
+    for k, (ours, theirs) in cmds.items():
+        lines.append(f"| `{theirs.replace(bigfile, '1GiB')}` | {wall[k][0]:.3f} | {wall[k][1]:.3f} | "
+                     f"{wall[k][0] / wall[k][1]:.3f} | {rss[k]:.1f} |")
+    lines.append(f"| `md5sum -c` over {nsums:,} Debian md5sums | {wall['check'][0]:.3f} | "
+                 f"{wall['check'][1]:.3f} | {wall['check'][0] / wall['check'][1]:.3f} | |")
     with open(os.path.join(DOC, "performance.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
-    for what, value, target, ok in checks:
+    for what, value, target, ok, _ in checks:
         print(f"{'met   ' if ok else 'MISSED'} {what}: {value:.3f} (target {target:.2f})")
     print(f"wrote {os.path.join(DOC, 'performance.md')} and {png}")
 
