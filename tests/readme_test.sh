@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs every ```rexx snippet of the README under the interpreter, in a
+# folder that has the files the snippets name. A snippet fails when it
+# exits non-zero, raises a REXX error, or does not print a value that its
+# comments promise: a comment at the end of a `say` line, or alone on the
+# line after one.
+# Usage: readme_test.sh README REGINA
+set -u
+readme=$1 regina=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+head -c 300000 /dev/urandom > archive.tar.gz
+
+awk -v dir="$work" '
+    /^```rexx$/ { n++; file = sprintf("%s/snippet%02d.rexx", dir, n); inside = 1; next }
+    /^```$/ && inside { inside = 0; close(file); next }
+    inside { print > file }
+' "$readme"
+
+status=0 count=0
+for f in snippet*.rexx; do
+    [ -e "$f" ] || { echo "FAIL: the README has no rexx snippets"; exit 1; }
+    count=$((count + 1))
+    # A snippet that does not load the package itself runs after loading it.
+    if grep -q RxFuncAdd "$f"; then cp "$f" run.rexx; else
+        { echo "call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'; call QAVLoadFuncs"; cat "$f"; } > run.rexx
+    fi
+    out=$("$regina" ./run.rexx 2>&1)
+    rc=$?
+    if [ $rc -ne 0 ] || printf '%s\n' "$out" | grep -q '^Error [0-9]'; then
+        echo "FAIL: $f exits $rc:"; cat "$f"; printf '%s\n' "$out"; status=1; continue
+    fi
+    # The values the comments promise.
+    awk '
+        /^[ \t]*(say|bad: say) / { if (match($0, /\/\* .* \*\/[ \t]*$/)) print substr($0, RSTART + 3, RLENGTH - 6); prev = 1; next }
+        prev && /^[ \t]*\/\* .* \*\/[ \t]*$/ { sub(/^[ \t]*\/\* /, ""); sub(/ \*\/[ \t]*$/, ""); print }
+        { prev = 0 }
+    ' "$f" | sed 's/[ \t]*$//' > promised
+    while IFS= read -r want; do
+        printf '%s\n' "$out" | grep -qF -- "$want" || { echo "FAIL: $f does not print [$want]; it printed:"; printf '%s\n' "$out"; status=1; }
+    done < promised
+done
+echo "$count README snippets run"
+exit $status
