@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "digest/qavfile.h"
+
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -69,6 +74,38 @@ TEST(Large, AboveTwoToThe32)
         EXPECT_EQ(e.ours(p, n), e.theirs(p, n)) << e.name;
     }
     munmap(map, n);
+}
+
+TEST(Large, SparseFileAboveTwoToThe32)
+{
+    // A file of 2^32 + 5 bytes that uses no disk, with marks at the 2^31 and
+    // 2^32 seams, where 32-bit offsets or counts would go wrong.
+    char path[] = "/tmp/qavsparse.XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    unlink(path);
+    const off_t size = (off_t{1} << 32) + 5;
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    for (off_t at : {off_t{0}, off_t{1} << 31, (off_t{1} << 32) - 1, off_t{1} << 32, size - 1}) {
+        const std::uint8_t b = static_cast<std::uint8_t>(0x5A ^ at);
+        ASSERT_EQ(pwrite(fd, &b, 1, at), 1);
+    }
+    MD4_CTX ref;
+    MD4_Init(&ref);
+    std::vector<std::uint8_t> buf(1 << 20);
+    for (off_t at = 0; at < size;) {
+        const ssize_t got = pread(fd, buf.data(), buf.size(), at);
+        ASSERT_GT(got, 0);
+        MD4_Update(&ref, buf.data(), static_cast<std::size_t>(got));
+        at += got;
+    }
+    unsigned char d[MD4_DIGEST_LENGTH];
+    MD4_Final(d, &ref);
+    char text[qav::MAX_TEXT];
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    ASSERT_EQ(qav::DIGEST_FD(qav::MD4_ROW, fd, text), 0);
+    EXPECT_EQ(std::string(text, qav::MDTEXT_LEN), ref::md_text(d));
+    close(fd);
 }
 
 }  // namespace
