@@ -25,6 +25,11 @@ bool shani_available() noexcept
     return ssse3 && sse41 && sha;
 }
 
+// Keeps the compiler's scheduler from hoisting the next group's sha1nexte
+// above this sha1rnds4: both read the same ABCD, and issued first the
+// sha1nexte costs the sha1rnds4 chain a cycle. It emits nothing.
+#define QAV_SCHEDULE_FENCE() __asm__ volatile("")
+
 // Rounds 4g to 4g+3. E[g % 2] takes W + E for this group; M[g % 4] holds
 // W(4g..4g+3), already final. The schedule for later groups is advanced
 // as far as it has inputs: msg1 (groups 1-16), xor (2-17), msg2 (3-18).
@@ -41,6 +46,7 @@ bool shani_available() noexcept
             E[(g) & 1] = _mm_sha1nexte_epu32(E[(g) & 1], M[(g) & 3]);             \
         E[((g) + 1) & 1] = ABCD;                                                  \
         ABCD = _mm_sha1rnds4_epu32(ABCD, E[(g) & 1], (g) / 5);                    \
+        QAV_SCHEDULE_FENCE();                                                     \
         if ((g) >= 3 && (g) <= 18)                                                \
             M[((g) + 1) & 3] = _mm_sha1msg2_epu32(M[((g) + 1) & 3], M[(g) & 3]);  \
         if ((g) >= 1 && (g) <= 16)                                                \
@@ -95,6 +101,7 @@ __attribute__((target("sha,sse4.1"))) void compress_shani(std::uint32_t state[5]
 }
 
 #undef QAV_SHA1_GROUP
+#undef QAV_SCHEDULE_FENCE
 
 }  // namespace qav::sha
 
