@@ -38,6 +38,11 @@ void compress_avx2(std::uint32_t state[5], const std::uint8_t* blocks,
                     std::size_t nblocks) noexcept;
 bool avx2_available() noexcept;
 
+// The ARMv8 Cryptography Extensions; only where armce_available().
+void compress_armce(std::uint32_t state[5], const std::uint8_t* blocks,
+                    std::size_t nblocks) noexcept;
+bool armce_available() noexcept;
+
 // The variant this CPU runs, chosen once.
 void compress(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nblocks) noexcept;
 

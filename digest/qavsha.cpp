@@ -143,6 +143,8 @@ CompressFn choose() noexcept
 {
     if (shani_available())
         return compress_shani;
+    if (armce_available())
+        return compress_armce;
     if (avx2_available())
         return compress_avx2;
     return compress_portable;

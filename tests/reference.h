@@ -108,6 +108,8 @@ inline std::vector<Engine> engines()
          qav::sha::shani_available()},
         {"sha1_avx2", ours_sha_with<qav::sha::compress_avx2>, sha1,
          qav::sha::avx2_available()},
+        {"sha1_armce", ours_sha_with<qav::sha::compress_armce>, sha1,
+         qav::sha::armce_available()},
     };
 }
 
