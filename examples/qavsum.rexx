@@ -1,67 +1,474 @@
 #!/usr/bin/regina -a
-/* qavsum: print or check MD5, MD4 or SHA-1 checksums, in the form that
-   md5sum and sha1sum print and read, with the QAVFUNC function package.
+/* qavsum: print or check MD5, MD4 or SHA-1 checksums with the QAVFUNC
+   function package, as md5sum and sha1sum of GNU coreutils do: the same
+   options, output lines, messages and exit status.
 
-   qavsum [-a md5|md4|sha1] [FILE]...
-   qavsum [-a md5|md4|sha1] -c SUMFILE...
+   qavsum [-a md5|md4|sha1] [OPTION]... [FILE]...
+   qavsum [-a md5|md4|sha1] -c [OPTION]... [SUMFILE]...
 
    Regina's -a switch hands each command-line word over as an argument of
-   its own, so file names with blanks arrive whole.                    */
+   its own, so file names with blanks arrive whole. The library reads the
+   files (QAVFileDigest), so no file is ever held in a REXX string.     */
 options NOEXT_COMMANDS_AS_FUNCS
 signal on novalue name novalue
+numeric digits 18                 /* line numbers and counts past 10**9 stay whole */
 
 me = 'qavsum'
-algorithm = 'md5'
-checking = 0
+nl = '0a'x
+cr = '0d'x
+out = ''                          /* standard output, written in batches */
+utf8 = ''                         /* whether names are UTF-8; found when needed */
+lower = 'abcdef'
+upper = 'ABCDEF'
+
+/* Long options in coreutils' order, which its ambiguity messages list. */
+longs = 'algorithm check ignore-missing quiet status warn strict tag zero binary text help version'
+alg = 'md5'
+binary = -1                       /* -1: neither -b nor -t given */
+check = 0; status = 0; warn = 0; quiet = 0; strict = 0; tag = 0; ignmiss = 0; zero = 0
 files.0 = 0
 
-/* Options first; "--" ends them, "-" alone is standard input. */
-do i = 1 to arg()
+/* GNU getopt_long: options anywhere, bundles, "--" ends them, long
+   options by any unambiguous prefix; POSIXLY_CORRECT stops at the first
+   operand. */
+posixly = value('POSIXLY_CORRECT', , 'ENVIRONMENT') \== ''
+i = 1
+do while i <= arg()
   a = arg(i)
-  select
-    when a == '--' then do
-      do j = i + 1 to arg(); call addfile arg(j); end
+  i = i + 1
+  if a == '--' then do
+    do j = i to arg(); call operand arg(j); end
+    leave
+  end
+  if left(a, 2) == '--' then do
+    parse var a '--' name '=' val
+    hasval = pos('=', a) > 0
+    found = ''; list = ''; n = 0
+    do w = 1 to words(longs)
+      l = word(longs, w)
+      if l == name then do; found = l; n = 1; leave; end
+      if abbrev(l, name) then do
+        n = n + 1; found = l; list = list "'--"l"'"
+      end
+    end
+    if n = 0 then call badopt "unrecognized option '"a"'"
+    if n > 1 then call badopt "option '"a"' is ambiguous; possibilities:"list
+    if found == 'algorithm' then do
+      if \hasval then do
+        if i > arg() then call badopt "option '--algorithm' requires an argument"
+        val = arg(i)
+        i = i + 1
+      end
+    end
+    else if hasval then call badopt "option '--"found"' doesn't allow an argument"
+    call option found, val
+    iterate
+  end
+  if left(a, 1) \== '-' | a == '-' then do
+    call operand a
+    if posixly then do
+      do j = i to arg(); call operand arg(j); end
       leave
     end
-    when a == '-a' | a == '--algorithm' then do
-      i = i + 1
-      if i > arg() then call usage 2, me': option requires an argument --' "'a'"
-      algorithm = translate(arg(i), 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
+    iterate
+  end
+  do k = 2 to length(a)
+    c = substr(a, k, 1)
+    if c == 'a' then do
+      if k < length(a) then val = substr(a, k + 1)
+      else do
+        if i > arg() then call badopt "option requires an argument -- 'a'"
+        val = arg(i)
+        i = i + 1
+      end
+      call option 'algorithm', val
+      leave
     end
-    when left(a, 2) == '-a' & length(a) > 2 then
-      algorithm = translate(substr(a, 3), 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
-    when a == '-c' | a == '--check' then checking = 1
-    when a == '-h' | a == '--help' then call usage 0
-    when left(a, 1) == '-' & a \== '-' then call usage 2, me': invalid option --' "'"strip(a, 'L', '-')"'"
-    otherwise call addfile a
+    x = pos(c, 'bctwzh')
+    if x = 0 then call badopt "invalid option -- '"c"'"
+    call option word('binary check text warn zero help', x)
   end
 end
-if wordpos(algorithm, 'md5 md4 sha1') = 0 then
-  call usage 2, me': unknown algorithm' "'"algorithm"'"
-if files.0 = 0 then call addfile '-'
+
+/* The combinations coreutils refuses, in the order it checks them. */
+if tag & binary = 0 then call badopt '--tag does not support --text mode'
+if zero & check then call badopt 'the --zero option is not supported when verifying checksums'
+if tag & check then call badopt 'the --tag option is meaningless when verifying checksums'
+if binary >= 0 & check then
+  call badopt 'the --binary and --text options are meaningless when verifying checksums'
+only = 'option is meaningful only when verifying checksums'
+if \check then do
+  if ignmiss then call badopt 'the --ignore-missing' only
+  if status then call badopt 'the --status' only
+  if warn then call badopt 'the --warn' only
+  if quiet then call badopt 'the --quiet' only
+  if strict then call badopt 'the --strict' only
+end
+if files.0 = 0 then call operand '-'
 
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 if QAVLoadOk() = 0 then do
-  call lineout 'stderr', me': cannot load the QAVFUNC package (libqavfunc.so)'
+  call charout 'stderr', me': cannot load the QAVFUNC package (libqavfunc.so)' || nl
+  exit 1
+end
+if RxFuncQuery('QAVFileDigest') \= 0 then do
+  call charout 'stderr', me': the QAVFUNC package is too old: it has no QAVFileDigest' || nl
   exit 1
 end
 
-/* Each algorithm's name in messages and the length of its hex digest. */
+/* The algorithm: its name in BSD lines and messages, its hex length. */
 select
-  when algorithm == 'md5' then do; label = 'MD5'; hexlen = 32; end
-  when algorithm == 'md4' then do; label = 'MD4'; hexlen = 32; end
-  otherwise label = 'SHA1'; hexlen = 40
+  when alg == 'md5' then do; label = 'MD5'; hl = 32; end
+  when alg == 'md4' then do; label = 'MD4'; hl = 32; end
+  otherwise label = 'SHA1'; hl = 40
 end
+issha = label == 'SHA1'
 
-status = 0
-do f = 1 to files.0
-  if checking then status = max(status, checkfile(files.f))
-  else status = max(status, sumfile(files.f))
+rc = 0
+if check then do
+  hexd = '0123456789abcdefABCDEF'
+  sayok = \quiet & \status
+  bsdrev = -1                     /* "hex name" lines: undecided, as coreutils, for the whole run */
+  enoent = ''
+  if ignmiss then call QAVFileDigest '', 'MD5', 'enoent'   /* the system's text for ENOENT */
+  do f = 1 to files.0
+    if \checkfile(files.f) then rc = 1
+  end
 end
+else do
+  if binary = 1 then mark = ' *'; else mark = '  '
+  if zero then eol = '00'x; else eol = nl
+  do f = 1 to files.0
+    name = files.f
+    path = name
+    if path == '-' then path = '/dev/stdin'
+    sum = QAVFileDigest(path, label, 'err')
+    if err \== '' then do
+      call complain quotef(name)':' err
+      rc = 1
+      iterate
+    end
+    if issha then sum = translate(space(sum, 0), lower, upper)
+    esc = ''
+    if \zero then if verify(name, '\'nl || cr, 'M') > 0 then do
+      esc = '\'
+      name = escaped(name)
+    end
+    if tag then out = out || esc || label '('name') =' sum || eol
+    else out = out || esc || sum || mark || name || eol
+    if length(out) > 4000 then call flush
+  end
+end
+call flush
 call QAVDropFuncs
-exit status
+exit rc
 
 /* ---------------------------------------------------------------------- */
+
+/* Checks one checksum file; 1 if every listed file was read and matched. */
+checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower upper,
+    status warn quiet strict ignmiss enoent sayok
+  parse arg cf
+  isstdin = cf == '-'
+  if isstdin then do
+    s = '<stdin>'
+    shown = "'standard input'"
+  end
+  else do
+    s = cf
+    if left(s, 1) \== '/' then s = './'s     /* Regina's own names: stdin, <stdin>... */
+    if stream(s, 'c', 'open read') \== 'READY:' then do
+      call QAVFileDigest cf, 'MD5', 'why'   /* the system's reason; nothing was read */
+      if why == '' then why = stream(s, 'd')
+      call complain quotef(cf)':' why
+      return 0
+    end
+    shown = quotef(cf)
+  end
+  /* Regina's fstat is an lstat of the name: "/dev/stdin/." is standard
+     input's own directory, if it is one. */
+  if isstdin then st = stream('/dev/stdin/.', 'c', 'fstat')
+  else st = stream(s, 'c', 'fstat')
+  if right(st, 10) == ' Directory' then do
+    if \isstdin then call stream s, 'c', 'close'
+    call complain shown': read error'
+    return 0
+  end
+
+  hl1 = hl + 1
+  hl2 = hl + 2
+  hl3 = hl + 3
+  buf = ''; p = 1; eof = 0; cs = 4096; nonul = 1
+  ln = 0; nbad = 0; nfail = 0; nmis = 0; good = 0; matched = 0
+  /* Small pieces: Regina copies a string each time it is referenced. */
+  do forever
+    e = pos(nl, buf, p)
+    if e = 0 then do
+      if \eof then do
+        /* A long line: read more at a time, so it costs linear time. */
+        chunk = charin(s, , max(cs, length(buf) - p + 1))
+        eof = chunk == ''
+        buf = substr(buf, p) || chunk
+        p = 1
+        nonul = pos('00'x, buf) = 0
+        iterate
+      end
+      if p > length(buf) then leave
+      e = length(buf) + 1
+    end
+    line = substr(buf, p, e - p)
+    p = e + 1
+    ln = ln + 1
+    if right(line, 1) == cr then line = left(line, length(line) - 1)
+
+    /* Most lines: "hex  name" or "hex *name". */
+    ok = 0
+    sep = substr(line, hl1, 2)
+    if sep == '  ' | sep == ' *' then
+      if verify(left(line, hl), hexd) = 0 then
+        if length(line) > hl2 then ok = nonul & bsdrev \= 1
+    if ok then do
+      bsdrev = 0
+      name = substr(line, hl3)
+      hex = left(line, hl)
+      lalg = label
+    end
+    else do
+      call parseline
+      if ok < 0 then iterate
+    end
+    if \ok then do; call malformed; iterate; end
+    path = name
+    if name == '-' then do
+      if isstdin then do; call malformed; iterate; end
+      path = '/dev/stdin'
+    end
+
+    good = 1
+    sum = QAVFileDigest(path, lalg, 'err')
+    if err \== '' then do
+      if ignmiss then if err == enoent then iterate
+      nfail = nfail + 1
+      call complain quotef(name)':' err
+      if \status then out = out || shownname(name)': FAILED open or read'nl
+      iterate
+    end
+    if lalg == 'SHA1' then sum = space(sum, 0)
+    if translate(sum) == translate(hex) then do
+      matched = 1
+      if sayok then
+        if pos(nl, name) = 0 then out = out || name': OK'nl
+        else out = out || shownname(name)': OK'nl
+    end
+    else do
+      nmis = nmis + 1
+      if \status then out = out || shownname(name)': FAILED'nl
+    end
+    if length(out) > 4000 then call flush
+  end
+  failedread = stream(s, 's') == 'ERROR'
+  if \isstdin then call stream s, 'c', 'close'
+  if failedread then do
+    call complain shown': read error'
+    return 0
+  end
+
+  if \good then do
+    call complain shown': no properly formatted checksum lines found'
+    return 0
+  end
+  if \status then do
+    if nbad > 0 then call complain 'WARNING:' nbad plural(nbad, 'line is', 'lines are') 'improperly formatted'
+    if nfail > 0 then call complain 'WARNING:' nfail plural(nfail, 'listed file', 'listed files') 'could not be read'
+    if nmis > 0 then
+      call complain 'WARNING:' nmis plural(nmis, 'computed checksum', 'computed checksums') 'did NOT match'
+    if ignmiss & \matched then call complain shown': no file was verified'
+  end
+  return matched & nmis = 0 & nfail = 0 & (\strict | nbad = 0)
+
+malformed:
+  nbad = nbad + 1
+  if warn then call complain shown':' ln': improperly formatted' label 'checksum line'
+  return
+
+/* Every other line, parsed as coreutils does: leading blanks, an escaped
+   name ("\" first), BSD lines "ALG (name) = hex" (the tag picks the
+   algorithm), "hex  name", "hex *name" and the single-blank "bsd
+   reversed" form. Sets ok (-1 to skip the line, 0 malformed, 1 good),
+   name, hex and lalg. A NUL ends a name or digest, as in C. */
+parseline:
+  ok = -1
+  if line == '' | left(line, 1) == '#' then return
+  ok = 0
+  k = verify(line, '2009'x)
+  if k = 0 then return
+  esc = substr(line, k, 1) == '\'
+  k = k + esc
+  lalg = ''
+  if substr(line, k, 3) == 'MD5' | substr(line, k, 3) == 'MD4' then lalg = substr(line, k, 3)
+  else if substr(line, k, 4) == 'SHA1' then lalg = 'SHA1'
+  if lalg \== '' then do
+    k = k + length(lalg)
+    if substr(line, k, 1) == ' ' then k = k + 1
+    if substr(line, k, 1) \== '(' then return
+    rest = substr(line, k + 1)
+    r = lastpos(')', rest)
+    if r = 0 then return
+    name = left(rest, r - 1)
+    if esc then do
+      if \unescape() then return
+    end
+    else name = cstring(name)
+    rest = substr(rest, r + 1)
+    k = verify(rest, '2009'x)
+    if k = 0 then return
+    if substr(rest, k, 1) \== '=' then return
+    rest = substr(rest, k + 1)
+    k = verify(rest, '2009'x)
+    if k = 0 then hex = ''
+    else hex = cstring(substr(rest, k))
+    if lalg == 'SHA1' then n = 40; else n = 32
+    ok = length(hex) = n & verify(hex, hexd) = 0
+    return
+  end
+  if length(line) - k + 1 < hl2 then return
+  hex = substr(line, k, hl)
+  c = substr(line, k + hl, 1)
+  if c \== ' ' & c \== '09'x then return
+  if verify(hex, hexd) > 0 then return
+  k = k + hl1
+  c = substr(line, k, 1)
+  if k = length(line) | (c \== ' ' & c \== '*') then do
+    if bsdrev = 0 then return
+    bsdrev = 1
+  end
+  else if bsdrev \= 1 then do
+    bsdrev = 0
+    k = k + 1
+  end
+  name = substr(line, k)
+  if esc then do
+    if \unescape() then return
+  end
+  else name = cstring(name)
+  lalg = label
+  ok = 1
+  return
+
+/* Undoes a checksum line's escapes in name: only \\, \n and \r. */
+unescape:
+  if pos('00'x, name) > 0 then return 0
+  b = pos('\', name)
+  o = ''; k = 1
+  do while b > 0
+    c = substr(name, b + 1, 1)
+    select
+      when c == '\' then nop
+      when c == 'n' then c = nl
+      when c == 'r' then c = cr
+      otherwise return 0
+    end
+    o = o || substr(name, k, b - k) || c
+    k = b + 2
+    b = pos('\', name, k)
+  end
+  name = o || substr(name, k)
+  return 1
+
+cstring: procedure
+  parse arg s
+  z = pos('00'x, s)
+  if z > 0 then return left(s, z - 1)
+  return s
+
+/* A name in -c output: escaped only when it holds a newline. */
+shownname: procedure expose status nl cr
+  parse arg name
+  if status | pos(nl, name) = 0 then return name
+  return '\'escaped(name)
+
+/* Backslash, newline and carriage return as \\, \n and \r. */
+escaped: procedure expose nl cr
+  parse arg name
+  return changestr(cr, changestr(nl, changestr('\', name, '\\'), '\n'), '\r')
+
+/* ---------------------------------------------------------------------- */
+
+operand:
+  n = files.0 + 1
+  files.n = arg(1)
+  files.0 = n
+  return
+
+option:
+  select
+    when arg(1) == 'algorithm' then do
+      alg = translate(arg(2), 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
+      if alg \== 'md5' & alg \== 'md4' & alg \== 'sha1' then
+        call badopt "unknown algorithm '"arg(2)"' (md5, md4 or sha1)"
+    end
+    when arg(1) == 'binary' then binary = 1
+    when arg(1) == 'check' then check = 1
+    when arg(1) == 'ignore-missing' then ignmiss = 1
+    when arg(1) == 'quiet' then do; status = 0; warn = 0; quiet = 1; end
+    when arg(1) == 'status' then do; status = 1; warn = 0; quiet = 0; end
+    when arg(1) == 'warn' then do; status = 0; warn = 1; quiet = 0; end
+    when arg(1) == 'strict' then strict = 1
+    when arg(1) == 'tag' then do; tag = 1; binary = 1; end
+    when arg(1) == 'zero' then zero = 1
+    when arg(1) == 'text' then binary = 0
+    when arg(1) == 'help' then call usage
+    otherwise call version
+  end
+  return
+
+badopt:
+  call charout 'stderr', me':' arg(1) || nl
+  call charout 'stderr', "Try '"me" --help' for more information." || nl
+  exit 1
+
+usage:
+  call charout , ,
+    'Usage: qavsum [OPTION]... [FILE]...'nl ||,
+    'Print or check MD5 (128-bit), MD4 (128-bit) or SHA-1 (160-bit) checksums.'nl ||,
+    nl ||,
+    'With no FILE, or when FILE is -, read standard input.'nl ||,
+    '  -a, --algorithm=ALG   md5 (the default), md4 or sha1'nl ||,
+    '  -b, --binary          read in binary mode'nl ||,
+    '  -c, --check           read checksums from the FILEs and check them'nl ||,
+    '      --tag             create a BSD-style checksum'nl ||,
+    '  -t, --text            read in text mode (default)'nl ||,
+    '  -z, --zero            end each output line with NUL, not newline,'nl ||,
+    '                          and disable file name escaping'nl ||,
+    nl ||,
+    'The following five options are useful only when verifying checksums:'nl ||,
+    "      --ignore-missing  don't fail or report status for missing files"nl ||,
+    "      --quiet           don't print OK for each successfully verified file"nl ||,
+    "      --status          don't output anything, status code shows success"nl ||,
+    '      --strict          exit non-zero for improperly formatted checksum lines'nl ||,
+    '  -w, --warn            warn about improperly formatted checksum lines'nl ||,
+    nl ||,
+    '  -h, --help        display this help and exit'nl ||,
+    '      --version     output version information and exit'nl ||,
+    nl ||,
+    'The sums are computed as described in RFC 1321 (MD5), RFC 1320 (MD4)'nl ||,
+    'and FIPS 180-1 (SHA-1). When checking, the input should be a former'nl ||,
+    'output of this program, md5sum or sha1sum; a BSD-style line names its'nl ||,
+    'own algorithm (MD5, MD4 or SHA1). The default mode is to print a line'nl ||,
+    "with: checksum, a space, a character indicating input mode ('*' for"nl ||,
+    "binary, ' ' for text or where binary is insignificant), and name for"nl ||,
+    'each FILE.'nl ||,
+    nl ||,
+    'Note: There is no difference between binary mode and text mode on GNU systems.'nl ||,
+    'MD4, MD5 and SHA-1 are broken as cryptographic hashes: use them for'nl ||,
+    'integrity checks, not against an attacker.'nl
+  exit 0
+
+version:
+  call charout , 'qavsum (QAVFUNC) 1.0.0'nl ||,
+    'MD5, MD4 and SHA-1 checksums with the QAVFUNC REXX function package,'nl ||,
+    'run by Regina REXX; lines and options as GNU md5sum and sha1sum.'nl
+  exit 0
 
 QAVLoadOk: procedure
   signal on syntax name loadfailed
@@ -70,172 +477,153 @@ QAVLoadOk: procedure
 loadfailed:
   return 0
 
-addfile: procedure expose files.
-  n = files.0 + 1
-  files.n = arg(1)
-  files.0 = n
+/* Writes what is pending for standard output. */
+flush:
+  if out == '' then return
+  if charout(, out) \= 0 then do
+    call charout 'stderr', me': write error' || nl
+    exit 1
+  end
+  out = ''
   return
 
-usage: procedure expose me
-  parse arg rc, message
-  out = 'stdout'
-  if rc \= 0 then out = 'stderr'
-  if message \== '' then call lineout out, message
-  call lineout out, 'Usage: qavsum [-a md5|md4|sha1] [FILE]...'
-  call lineout out, '  or:  qavsum [-a md5|md4|sha1] -c SUMFILE...'
-  call lineout out, 'Print or check MD5 (the default), MD4 or SHA-1 checksums.'
-  call lineout out, 'With no FILE, or when FILE is -, read standard input.'
-  call lineout out, ''
-  call lineout out, '  -a, --algorithm ALG  md5, md4 or sha1'
-  call lineout out, '  -c, --check          read checksums from the FILEs and check them'
-  call lineout out, '  -h, --help           show this help and exit'
-  exit rc
-
-/* The hex digest of a string, lower case, as md5sum and sha1sum print it. */
-digest: procedure expose algorithm
-  parse arg data
-  select
-    when algorithm == 'md5' then return QAV_MD5(data)
-    when algorithm == 'md4' then return QAV_MD4(data)
-    otherwise
-      /* QAV_SHA refuses the empty string: its SHA-1 is a constant. */
-      if data == '' then return 'da39a3ee5e6b4b0d3255bfef95601890afd80709'
-      return translate(space(QAV_SHA(data), 0), 'abcdef', 'ABCDEF')
-  end
-
-/* Reads a whole file (or standard input for "-") into `data`; 1 if it
-   could be read. */
-readfile: procedure expose data
-  parse arg name
-  data = ''
-  if name == '-' then do
-    do forever
-      chunk = charin('stdin', , 1048576)
-      if chunk == '' then leave
-      data = data || chunk
-    end
-    return 1
-  end
-  if stream(name, 'c', 'query exists') == '' then return 0
-  if stream(name, 'c', 'open read') \== 'READY:' then return 0
-  size = chars(name)
-  if size > 0 then data = charin(name, 1, size)
-  ok = stream(name, 's') \== 'ERROR'
-  call stream name, 'c', 'close'
-  if length(data) \= size then ok = 0
-  return ok
-
-/* A file name as coreutils writes it: a backslash or a newline in it is
-   escaped, and the line then starts with a backslash. */
-escaped: procedure
-  parse arg name
-  if verify(name, '\' || '0a'x, 'M') = 0 then return name
-  out = ''
-  do i = 1 to length(name)
-    c = substr(name, i, 1)
-    select
-      when c == '\' then out = out || '\\'
-      when c == '0a'x then out = out || '\n'
-      otherwise out = out || c
-    end
-  end
-  return out
-
-unescaped: procedure
-  parse arg name
-  out = ''
-  i = 1
-  do while i <= length(name)
-    c = substr(name, i, 1)
-    if c == '\' & i < length(name) then do
-      i = i + 1
-      c = substr(name, i, 1)
-      if c == 'n' then c = '0a'x
-    end
-    out = out || c
-    i = i + 1
-  end
-  return out
-
-/* Prints one checksum line; 0, or 1 if the file could not be read. */
-sumfile: procedure expose algorithm me
-  parse arg name
-  if \readfile(name) then do
-    call lineout 'stderr', me':' name': No such file or directory'
-    return 1
-  end
-  shown = escaped(name)
-  prefix = ''
-  if shown \== name then prefix = '\'
-  call charout 'stdout', prefix || digest(data)'  'shown || '0a'x
-  drop data
-  return 0
-
-/* Checks every line of one checksum file; 0 if all matched, else 1. */
-checkfile: procedure expose algorithm me label hexlen
-  parse arg sumfile
-  if \readfile(sumfile) then do
-    call lineout 'stderr', me':' sumfile': No such file or directory'
-    return 1
-  end
-  list = data
-  drop data
-  failed = 0; unreadable = 0; malformed = 0; good = 0
-  lineno = 0
-  do while list \== ''
-    parse var list line '0a'x list
-    lineno = lineno + 1
-    if right(line, 1) == '0d'x then line = left(line, length(line) - 1)
-    /* HEX, two characters (blank then blank or "*"), NAME */
-    escapedname = left(line, 1) == '\'
-    if escapedname then line = substr(line, 2)
-    hex = left(line, hexlen)
-    sep = substr(line, hexlen + 1, 2)
-    name = substr(line, hexlen + 3)
-    if length(line) < hexlen + 3 | verify(hex, '0123456789abcdefABCDEF') \= 0 |,
-       (sep \== '  ' & sep \== ' *') then do
-      if line \== '' | escapedname then do
-        malformed = malformed + 1
-        call lineout 'stderr', me':' sumfile':' lineno': improperly formatted' label 'checksum line'
-      end
-      iterate
-    end
-    if escapedname then name = unescaped(name)
-    good = good + 1
-    if \readfile(name) then do
-      call lineout 'stderr', me':' name': No such file or directory'
-      call lineout 'stdout', name': FAILED open or read'
-      unreadable = unreadable + 1
-      iterate
-    end
-    sum = digest(data)
-    drop data
-    if sum == translate(hex, 'abcdef', 'ABCDEF') then call lineout 'stdout', name': OK'
-    else do
-      call lineout 'stdout', name': FAILED'
-      failed = failed + 1
-    end
-  end
-  if good = 0 then do
-    call lineout 'stderr', me':' sumfile': no properly formatted' label 'checksum lines found'
-    return 1
-  end
-  if malformed > 0 then
-    call lineout 'stderr', me': WARNING:' malformed plural(malformed, 'line is', 'lines are'),
-      'improperly formatted'
-  if unreadable > 0 then
-    call lineout 'stderr', me': WARNING:' unreadable plural(unreadable, 'listed file', 'listed files'),
-      'could not be read'
-  if failed > 0 then
-    call lineout 'stderr', me': WARNING:' failed plural(failed, 'computed checksum', 'computed checksums'),
-      'did NOT match'
-  return failed + unreadable > 0
+/* An error message; standard output first, so a terminal shows both in
+   order. One charout: lineout writes to stderr a byte at a time. */
+complain:
+  call flush
+  call charout 'stderr', me':' arg(1) || nl
+  return
 
 plural: procedure
-  parse arg n, one, many
-  if n = 1 then return one
-  return many
+  if arg(1) = 1 then return arg(2)
+  return arg(3)
+
+/* ---------------------------------------------------------------------- */
+
+/* A name in an error message, quoted as coreutils' quotef does: as is
+   when the shell would take it so, else in '...' with $'\n'-style escapes
+   for control and unprintable characters, or in "..." when that is
+   simpler. */
+quotef: procedure expose utf8
+  parse arg s
+  if s == '' then return "''"
+  if verify(s, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789%+,-./@]_') = 0 then return s
+  if utf8 == '' then utf8 = utf8locale()
+  pend = 0
+  q = shellq(s)
+  if \trig then return s
+  if sq then do
+    if allc then return '"'s'"'
+    /* coreutils (gnulib) writes it a second time without resetting its
+       $'...' state; match the result. */
+    q = shellq(s)
+  end
+  return q"'"
+
+/* One pass of shell-escape quoting of s, without the closing quote.
+   Sets trig (quotes are needed), sq (a single quote seen), allc (every
+   character also fits in "...") and pend (inside $'...'). */
+shellq: procedure expose utf8 trig sq allc pend
+  parse arg s
+  q = "'"; trig = 0; sq = 0; allc = 1
+  n = length(s)
+  safe = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789%+,-./@]_'
+  k = 1
+  do while k <= n
+    c = substr(s, k, 1)
+    m = 1
+    escape = ''
+    select
+      when pos(c, safe) > 0 then nop
+      when c == ':' then trig = 1
+      when c == ' ' then trig = 1
+      when c == "'" then do
+        q = q"'\''"; pend = 0; sq = 1; trig = 1
+        k = k + 1
+        iterate
+      end
+      when c == '#' | c == '~' then
+        if k = 1 then trig = 1; else allc = 0
+      when c == '{' | c == '}' then
+        if n = 1 then trig = 1; else allc = 0
+      when c << ' ' | c == '7f'x then do
+        x = pos(c, '0708090a0b0c0d'x)
+        if x > 0 then escape = '\'substr('abtnvfr', x, 1)
+        else escape = '\'octal(c)
+      end
+      when c >> '7f'x then do
+        m = 0
+        if utf8 then m = u8print(s, k)
+        if m = 0 then do
+          m = 1
+          escape = '\'octal(c)
+        end
+      end
+      otherwise trig = 1; allc = 0        /* !"$&()*;<=>?[\^`| */
+    end
+    if escape \== '' then do
+      if \pend then q = q"'$'"
+      q = q || escape
+      pend = 1; trig = 1; allc = 0
+    end
+    else do
+      if pend then q = q"''"
+      pend = 0
+      q = q || substr(s, k, m)
+    end
+    k = k + m
+  end
+  return q
+
+octal: procedure
+  b = c2d(arg(1))
+  return b % 64 || b % 8 // 8 || b // 8
+
+/* The length of the printable UTF-8 character at s[k], or 0 when the
+   bytes there are not one (invalid, or unprintable as glibc's iswprint
+   has it: C1 controls, line and paragraph separators, noncharacters,
+   the large unassigned ranges). */
+u8print: procedure
+  parse arg s, k
+  b = c2d(substr(s, k, 1))
+  select
+    when b < 194 then return 0
+    when b < 224 then do; m = 2; cp = b - 192; end
+    when b < 240 then do; m = 3; cp = b - 224; end
+    when b < 245 then do; m = 4; cp = b - 240; end
+    otherwise return 0
+  end
+  if k + m - 1 > length(s) then return 0
+  do j = k + 1 to k + m - 1
+    b = c2d(substr(s, j, 1))
+    if b < 128 | b > 191 then return 0
+    cp = cp * 64 + b - 128
+  end
+  if m = 3 & cp < 2048 then return 0
+  if m = 4 & (cp < 65536 | cp > 1114111) then return 0
+  if cp < 160 | cp = 8232 | cp = 8233 then return 0
+  if cp >= 55296 & cp <= 57343 then return 0                 /* surrogates */
+  if (cp >= 64976 & cp <= 65007) | cp // 65536 >= 65534 then return 0
+  if (cp >= 195102 & cp <= 196605) | (cp >= 201547 & cp <= 917504) then return 0
+  if (cp >= 917506 & cp <= 917535) | (cp >= 917632 & cp <= 917759) then return 0
+  if cp >= 917999 & cp <= 983039 then return 0
+  return m
+
+/* Whether the C library takes names as UTF-8: LC_ALL, LC_CTYPE or LANG
+   names a UTF-8 locale that exists (C.UTF-8 always does). */
+utf8locale: procedure
+  v = value('LC_ALL', , 'ENVIRONMENT')
+  if v == '' then v = value('LC_CTYPE', , 'ENVIRONMENT')
+  if v == '' then v = value('LANG', , 'ENVIRONMENT')
+  parse var v lang '.' codeset '@'
+  codeset = translate(codeset, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
+  if space(translate(codeset, ' ', '-_'), 0) \== 'utf8' then return 0
+  if lang == 'C' then return 1
+  dir = '/usr/lib/locale/'
+  return stream(dir || v'/LC_CTYPE', 'c', 'query exists') \== '',
+    | stream(dir || lang'.utf8/LC_CTYPE', 'c', 'query exists') \== '',
+    | stream(dir'locale-archive', 'c', 'query exists') \== ''
 
 novalue:
-  call lineout 'stderr', me': internal error: variable' condition('D') 'has no value, line' sigl
+  call charout 'stderr', me': internal error: variable' condition('D') 'has no value, line' sigl || nl
   exit 3
