@@ -9,7 +9,7 @@ BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev gnuplot-nox python3 hyper
 FUZZ_PKGS  = $(TEST_PKGS) clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test bench check asan tsan fuzz i386 package package-check deps-build deps-test deps-bench deps-fuzz clean
+.PHONY: all build demo test bench check asan tsan fuzz i386 oorexx oorexx-build package package-check deps-build deps-test deps-bench deps-fuzz clean
 
 all: build
 
@@ -18,6 +18,7 @@ deps-build:
 
 deps-test:
 	@sh scripts/deps.sh $(TEST_PKGS)
+	@sh scripts/deps-oorexx.sh
 
 deps-fuzz:
 	@sh scripts/deps.sh $(FUZZ_PKGS)
@@ -41,7 +42,7 @@ test: deps-test $(BUILD)/CMakeCache.txt
 
 # Everything CI runs: the suite, then the same code under the sanitizers,
 # the fuzzer and a 32-bit build.
-check: test asan tsan fuzz i386 package-check
+check: test asan tsan fuzz i386 oorexx package-check
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite,
 # the REXX scripts included; the leak checker is on for the unit tests.
@@ -74,6 +75,19 @@ i386:
 	cmake --build build-i386 -j $(JOBS)
 	cd build-i386 && ctest --output-on-failure -j $(JOBS)
 
+# The library built against ooRexx's own header: the unit tests, and every
+# REXX script under each interpreter found (that library loads in Regina too).
+# Skipped, with a message, where ooRexx is not installed.
+OOREXX_HEADERS = /usr/local/include/rexx.h /usr/include/rexx.h /opt/ooRexx/include/rexx.h
+oorexx: deps-test
+	@if [ -n "$$(ls $(OOREXX_HEADERS) 2> /dev/null)" ]; then $(MAKE) --no-print-directory oorexx-build; \
+	else echo "qavfunc: no ooRexx header (rexx.h): the ooRexx build is skipped"; fi
+
+oorexx-build:
+	cmake -S . -B build-oorexx -DCMAKE_BUILD_TYPE=Release -DQAV_REXX=oorexx -DQAV_TESTS=ON
+	cmake --build build-oorexx -j $(JOBS)
+	cd build-oorexx && ctest --output-on-failure -j $(JOBS)
+
 # A Debian package, qavfunc_<version>_<arch>.deb in build-pkg/, for /usr.
 package: deps-build
 	sh scripts/deps.sh dpkg-dev file
@@ -94,4 +108,4 @@ bench: deps-bench $(BUILD)/CMakeCache.txt
 	python3 bench/report.py $(CURDIR)/$(BUILD) $(CURDIR)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386 build-pkg
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386 build-oorexx build-pkg

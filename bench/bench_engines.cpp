@@ -58,10 +58,19 @@ void engine_sha1_avx2(benchmark::State& st)
     run(st, [](auto p, auto n) { char t[44]; qav::AQAV_SHA_WITH(qav::sha::compress_avx2, p, n, t); benchmark::DoNotOptimize(t); });
 }
 
+void engine_sha256(benchmark::State& st) { run(st, [](auto p, auto n) { char t[64]; qav::AQAV_SHA256(p, n, t); benchmark::DoNotOptimize(t); }); }
+void engine_sha256_portable(benchmark::State& st)
+{
+    run(st, [](auto p, auto n) { char t[64]; qav::AQAV_SHA256_WITH(qav::sha256::compress_portable, p, n, t); benchmark::DoNotOptimize(t); });
+}
+void engine_sha512(benchmark::State& st) { run(st, [](auto p, auto n) { char t[128]; qav::AQAV_SHA512(p, n, t); benchmark::DoNotOptimize(t); }); }
+
 // OpenSSL 3's one-shot calls.
 void openssl_md5(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[16]; MD5(p, n, d); benchmark::DoNotOptimize(d); }); }
 void openssl_md4(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[16]; MD4(p, n, d); benchmark::DoNotOptimize(d); }); }
 void openssl_sha1(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[20]; SHA1(p, n, d); benchmark::DoNotOptimize(d); }); }
+void openssl_sha256(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[32]; SHA256(p, n, d); benchmark::DoNotOptimize(d); }); }
+void openssl_sha512(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[64]; SHA512(p, n, d); benchmark::DoNotOptimize(d); }); }
 
 // Entry functions, called as a host calls them: an RXSTRING argument and
 // a 256-byte result buffer of the host's.
@@ -84,6 +93,8 @@ void entry(benchmark::State& st)
 void entry_md5(benchmark::State& st) { entry<QAV_MD5>(st); }
 void entry_md4(benchmark::State& st) { entry<QAV_MD4>(st); }
 void entry_sha1(benchmark::State& st) { entry<QAV_SHA>(st); }
+void entry_sha256(benchmark::State& st) { entry<QAV_SHA256>(st); }
+void entry_sha512(benchmark::State& st) { entry<QAV_SHA512>(st); }
 
 // QAVFileDigest's reading and digesting of the file QAV_BENCH_FILE (the
 // report makes a 1 GiB file and reads it once, so it is in the page cache).
@@ -119,6 +130,13 @@ BENCHMARK(engine_sha1_portable) SIZES;
 BENCHMARK(engine_sha1_avx2) SIZES;
 BENCHMARK(openssl_sha1) SIZES;
 BENCHMARK(entry_sha1) SIZES;
+BENCHMARK(engine_sha256) SIZES;
+BENCHMARK(engine_sha256_portable) SIZES;
+BENCHMARK(openssl_sha256) SIZES;
+BENCHMARK(entry_sha256) SIZES;
+BENCHMARK(engine_sha512) SIZES;
+BENCHMARK(openssl_sha512) SIZES;
+BENCHMARK(entry_sha512) SIZES;
 BENCHMARK(file_md5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(file_md4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(file_sha1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,7 +4,7 @@ namespace qav {
 namespace {
 
 // Every algorithm the package offers, the default first.
-constinit const AlgoRow* const ALGORITHMS[] = {&MD5_ROW, &MD4_ROW, &SHA1_ROW};
+constinit const AlgoRow* const ALGORITHMS[] = {&MD5_ROW, &MD4_ROW, &SHA1_ROW, &SHA256_ROW, &SHA512_ROW};
 
 bool same_name(const char* want, const char* name, std::size_t length) noexcept
 {

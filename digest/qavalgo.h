@@ -66,7 +66,7 @@ struct AlgoRow {
     void (*final)(Stream& s, char* text) noexcept;
 };
 
-inline constexpr std::size_t MAX_TEXT = 44;
+inline constexpr std::size_t MAX_TEXT = 128;  // SHA-512's text, the longest
 
 template <class A>
 QAV_INLINE void DIGEST(const std::uint8_t* p, std::size_t n, char* text) noexcept
@@ -137,9 +137,12 @@ constexpr AlgoRow ROW(const char* alias1 = nullptr, const char* alias2 = nullptr
 extern const AlgoRow MD5_ROW;
 extern const AlgoRow MD4_ROW;
 extern const AlgoRow SHA1_ROW;
+extern const AlgoRow SHA256_ROW;
+extern const AlgoRow SHA512_ROW;
 
-// The algorithm a REXX program names: MD5, MD4, SHA (SHA1, SHA-1), in any
-// case; an absent or empty name is MD5. Null for any other name.
+// The algorithm a REXX program names: MD5, MD4, SHA (SHA1, SHA-1), SHA256
+// (SHA-256) or SHA512 (SHA-512), in any case; an absent or empty name is
+// MD5. Null for any other name.
 const AlgoRow* FIND_ALGORITHM(const char* name, std::size_t length) noexcept;
 
 // The algorithm whose context tag is `id`, or null.

@@ -61,6 +61,11 @@ inline std::uint64_t load_le64(const std::uint8_t* p) noexcept
     return load_le32(p) | static_cast<std::uint64_t>(load_le32(p + 4)) << 32;
 }
 
+inline std::uint64_t load_be64(const std::uint8_t* p) noexcept
+{
+    return static_cast<std::uint64_t>(load_be32(p)) << 32 | load_be32(p + 4);
+}
+
 inline constexpr std::uint32_t rotl(std::uint32_t v, int s) noexcept
 {
     return (v << s) | (v >> (32 - s));

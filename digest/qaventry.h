@@ -59,6 +59,8 @@ inline HostRet DIGEST_ENTRY(const char* empty_text, HostCount argc, HostArgs arg
 QAV_ENTRY(QAV_MD5);
 QAV_ENTRY(QAV_MD4);
 QAV_ENTRY(QAV_SHA);
+QAV_ENTRY(QAV_SHA256);
+QAV_ENTRY(QAV_SHA512);
 QAV_ENTRY(QAVFileDigest);
 QAV_ENTRY(QAVDigestInit);
 QAV_ENTRY(QAVDigestUpdate);

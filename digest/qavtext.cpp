@@ -87,4 +87,18 @@ void RENDER_SHA(const std::uint32_t state[5], char out[SHATEXT_LEN]) noexcept
     }
 }
 
+void RENDER_HEX_BE(const std::uint32_t* state, std::size_t words, char* out) noexcept
+{
+    for (std::size_t i = 0; i < words; ++i)
+        for (int k = 0; k < 4; ++k, out += 2)
+            byte_hex(out, HEX_LOWER, (state[i] >> (24 - 8 * k)) & 0xFF);
+}
+
+void RENDER_HEX_BE(const std::uint64_t* state, std::size_t words, char* out) noexcept
+{
+    for (std::size_t i = 0; i < words; ++i)
+        for (int k = 0; k < 8; ++k, out += 2)
+            byte_hex(out, HEX_LOWER, static_cast<std::uint32_t>(state[i] >> (56 - 8 * k)) & 0xFF);
+}
+
 }  // namespace qav

@@ -33,6 +33,8 @@ constinit const FNCROW RXFNCTABLE[FNCROWS] = {
     {FIELD("QAVDigestInit"), FIELD("QAVDigestInit")},
     {FIELD("QAVDigestUpdate"), FIELD("QAVDigestUpdate")},
     {FIELD("QAVDigestFinal"), FIELD("QAVDigestFinal")},
+    {FIELD("QAV_SHA256"), FIELD("QAV_SHA256")},
+    {FIELD("QAV_SHA512"), FIELD("QAV_SHA512")},
 };
 
 constinit const char QAVMODULE[] = "QAVFUNC";
@@ -59,10 +61,16 @@ HostRet WALKTABLE(HostCount argc, HostString* result, PerRow per_row) noexcept
 }  // namespace
 }  // namespace qav
 
+// A name already registered is left alone. ooRexx's rxapi counts every
+// registration of a name, even one it answers "already defined" to, and
+// keeps them for every later program: after RxFuncAdd 'QAVLoadFuncs', or a
+// second QAVLoadFuncs, one QAVDropFuncs would leave the names behind.
+// Regina refuses a second registration, so the query changes nothing there.
 QAV_ENTRY(QAVLoadFuncs)
 {
     return qav::WALKTABLE(argc, result, [](const qav::FNCROW& row) {
-        (void)RexxRegisterFunctionDll(row.rexxname.text, qav::QAVMODULE, row.entryname.text);
+        if (RexxQueryFunction(row.rexxname.text) != RXFUNC_OK)
+            (void)RexxRegisterFunctionDll(row.rexxname.text, qav::QAVMODULE, row.entryname.text);
     });
 }
 

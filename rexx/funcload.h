@@ -17,7 +17,7 @@ struct FNCROW {
     FNCFIELD entryname;  // exported entry point that serves it
 };
 
-inline constexpr std::size_t FNCROWS = 10;
+inline constexpr std::size_t FNCROWS = 12;
 extern const FNCROW RXFNCTABLE[FNCROWS];
 
 // The name under which the host loads this library.

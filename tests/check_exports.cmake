@@ -1,7 +1,7 @@
 # Fails unless the library's dynamic symbol table defines exactly the
 # package's entry points.
 set(expected QAVLoadFuncs QAVDropFuncs QAV_MD5 QAV_MD4 QAV_SHA
-  QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal)
+  QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal QAV_SHA256 QAV_SHA512)
 execute_process(COMMAND nm -D --defined-only ${LIB}
   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -1,5 +1,6 @@
 #include "fakehost.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace fakehost {
@@ -14,25 +15,59 @@ void reset() { state() = State{}; }
 
 void release(void* block) { std::free(block); }
 
+namespace {
+// The host's names are case-blind.
+std::string upper(const std::string& name)
+{
+    std::string u = name;
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+}  // namespace
+
+int registrations(const std::string& name)
+{
+    auto it = state().table.find(upper(name));
+    return it == state().table.end() ? 0 : it->second;
+}
+
 }  // namespace fakehost
 
 extern "C" {
 
-APIRET APIENTRY RexxRegisterFunctionDll(PCSZ name, PCSZ module, PCSZ entry)
+fakehost::ApiRet QAV_APIENTRY RexxRegisterFunctionDll(qav::HostName name, qav::HostName module,
+                                                      qav::HostName entry)
 {
     auto& s = fakehost::state();
     s.registered.push_back({name, module, entry});
-    return s.refuse_registration;
+    if (s.refuse_registration != 0)
+        return static_cast<fakehost::ApiRet>(s.refuse_registration);
+    return s.table[fakehost::upper(name)]++ > 0 ? RXFUNC_DEFINED : RXFUNC_OK;
 }
 
-APIRET APIENTRY RexxDeregisterFunction(PCSZ name)
+fakehost::ApiRet QAV_APIENTRY RexxDeregisterFunction(qav::HostName name)
 {
     auto& s = fakehost::state();
     s.deregistered.push_back(name);
-    return s.refuse_registration;
+    if (s.refuse_registration != 0)
+        return static_cast<fakehost::ApiRet>(s.refuse_registration);
+    auto it = s.table.find(fakehost::upper(name));
+    if (it == s.table.end())
+        return RXFUNC_NOTREG;
+    if (--it->second == 0)
+        s.table.erase(it);
+    return RXFUNC_OK;
 }
 
-APIRET APIENTRY RexxVariablePool(PSHVBLOCK b)
+fakehost::ApiRet QAV_APIENTRY RexxQueryFunction(qav::HostName name)
+{
+    auto& s = fakehost::state();
+    s.queried.push_back(name);
+    return s.table.count(fakehost::upper(name)) ? RXFUNC_OK : RXFUNC_NOTREG;
+}
+
+fakehost::ApiRet QAV_APIENTRY RexxVariablePool(PSHVBLOCK b)
 {
     auto& s = fakehost::state();
     for (; b != nullptr; b = b->shvnext) {
@@ -47,7 +82,7 @@ APIRET APIENTRY RexxVariablePool(PSHVBLOCK b)
     return RXSHV_OK;
 }
 
-PVOID APIENTRY RexxAllocateMemory(ULONG size)
+void* QAV_APIENTRY RexxAllocateMemory(qav::HostLength size)
 {
     auto& s = fakehost::state();
     if (s.refuse_allocation)

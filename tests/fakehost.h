@@ -7,20 +7,31 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fakehost {
 
 // An entry point as the host calls it.
-using EntryFn = APIRET (*)(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING) noexcept;
+using EntryFn = qav::HostRet (*)(qav::HostName, qav::HostCount, qav::HostArgs, qav::HostName,
+                                 qav::HostString*) noexcept;
+// One argument as the host passes it (ooRexx's are constant strings).
+using Arg = std::remove_pointer_t<qav::HostArgs>;
+// What the host's registration and variable services answer.
+using ApiRet = decltype(RexxQueryFunction(nullptr));
 
 struct Registration {
     std::string rexxname, module, entry;
 };
 
 struct State {
-    std::vector<Registration> registered;
-    std::vector<std::string> deregistered;
+    std::vector<Registration> registered;      // every registration call
+    std::vector<std::string> deregistered;     // every deregistration call
+    std::vector<std::string> queried;          // every query
+    // Registrations per upper-cased name, counted as ooRexx's rxapi does:
+    // a name registered again is "already defined" and counted once more,
+    // and each deregistration takes one away.
+    std::map<std::string, int> table;
     unsigned long refuse_registration = 0;  // code the registration services answer
     bool refuse_allocation = false;
     std::vector<std::size_t> allocations;     // sizes handed out
@@ -34,12 +45,15 @@ void reset();
 // Frees a block that RexxAllocateMemory handed out, as the host would.
 void release(void* block);
 
-// A host result RXSTRING over a buffer of its own.
+// Registrations left for `name` in the table.
+int registrations(const std::string& name);
+
+// A host result string over a buffer of its own.
 struct Result {
     explicit Result(std::size_t size, char fill = '#') : buf(size, fill)
     {
         rx.strptr = size ? buf.data() : nullptr;
-        rx.strlength = static_cast<ULONG>(size);
+        rx.strlength = static_cast<qav::HostLength>(size);
     }
     ~Result()
     {
@@ -51,20 +65,20 @@ struct Result {
     bool in_host_buffer() const { return rx.strptr == buf.data(); }
     std::string value() const { return std::string(rx.strptr, rx.strlength); }
     std::vector<char> buf;
-    RXSTRING rx{};
+    qav::HostString rx{};
 };
 
-inline RXSTRING arg(const std::string& s)
+inline Arg arg(const std::string& s)
 {
-    RXSTRING r;
+    Arg r;
     r.strptr = const_cast<char*>(s.data());
-    r.strlength = static_cast<ULONG>(s.size());
+    r.strlength = static_cast<qav::HostLength>(s.size());
     return r;
 }
 
-inline RXSTRING omitted()
+inline Arg omitted()
 {
-    RXSTRING r;
+    Arg r;
     r.strptr = nullptr;
     r.strlength = 0;
     return r;

@@ -3,9 +3,9 @@
 # regular files, a FIFO, a pipe on standard input, /proc, a directory, a
 # missing file and, as a user other than root, an unreadable one. With
 # "large", sparse files around 2^31 and 2^32 bytes, which use no disk.
-# Usage: files_test.sh REGINA FILES_REXX [large]
+# Usage: files_test.sh INTERPRETER FILES_REXX [large]
 set -u
-regina=$1 script=$2 mode=${3:-}
+interp=$1 script=$2 mode=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -17,7 +17,7 @@ row() {  # row ALG FILE [REASON]: a line of the list, the digest from coreutils
 }
 run() {  # run LIST [COMMAND PREFIX...]
     list=$1; shift
-    "$@" "$regina" "$script" "$list" || { status=1; echo "FAIL: $list"; }
+    "$@" "$interp" "$script" "$list" || { status=1; echo "FAIL: $list"; }
 }
 
 if [ "$mode" = large ]; then

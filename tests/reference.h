@@ -60,6 +60,29 @@ inline std::string sha1(const std::uint8_t* p, std::size_t n)
     return sha_text(d);
 }
 
+inline std::string hex_text(const unsigned char* d, std::size_t n)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s += hex[d[i] >> 4];
+        s += hex[d[i] & 15];
+    }
+    return s;
+}
+inline std::string sha256(const std::uint8_t* p, std::size_t n)
+{
+    unsigned char d[SHA256_DIGEST_LENGTH];
+    SHA256(p, n, d);
+    return hex_text(d, sizeof d);
+}
+inline std::string sha512(const std::uint8_t* p, std::size_t n)
+{
+    unsigned char d[SHA512_DIGEST_LENGTH];
+    SHA512(p, n, d);
+    return hex_text(d, sizeof d);
+}
+
 // One of the package's engines, with the reference it must agree with.
 struct Engine {
     const char* name;
@@ -94,6 +117,28 @@ inline std::string ours_sha(const std::uint8_t* p, std::size_t n)
     return std::string(t, sizeof t);
 }
 
+template <auto ENGINE, std::size_t LEN>
+inline std::string ours_text(const std::uint8_t* p, std::size_t n)
+{
+    char t[LEN];
+    ENGINE(p, n, t);
+    return std::string(t, sizeof t);
+}
+template <qav::sha256::CompressFn FN>
+inline std::string ours_sha256_with(const std::uint8_t* p, std::size_t n)
+{
+    char t[qav::SHA256TEXT_LEN];
+    qav::AQAV_SHA256_WITH(FN, p, n, t);
+    return std::string(t, sizeof t);
+}
+template <qav::sha512::CompressFn FN>
+inline std::string ours_sha512_with(const std::uint8_t* p, std::size_t n)
+{
+    char t[qav::SHA512TEXT_LEN];
+    qav::AQAV_SHA512_WITH(FN, p, n, t);
+    return std::string(t, sizeof t);
+}
+
 inline void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
 
 // Every engine and every CPU variant of one, whether or not this CPU has it.
@@ -110,6 +155,14 @@ inline std::vector<Engine> engines()
          qav::sha::avx2_available()},
         {"sha1_armce", ours_sha_with<qav::sha::compress_armce>, sha1,
          qav::sha::armce_available()},
+        {"sha256", ours_text<qav::AQAV_SHA256, qav::SHA256TEXT_LEN>, sha256, true},
+        {"sha256_portable", ours_sha256_with<qav::sha256::compress_portable>, sha256, true},
+        {"sha256_shani", ours_sha256_with<qav::sha256::compress_shani>, sha256,
+         qav::sha::shani_available()},
+        {"sha256_armce", ours_sha256_with<qav::sha256::compress_armce>, sha256,
+         qav::sha256::armce_available()},
+        {"sha512", ours_text<qav::AQAV_SHA512, qav::SHA512TEXT_LEN>, sha512, true},
+        {"sha512_portable", ours_sha512_with<qav::sha512::compress_portable>, sha512, true},
     };
 }
 

@@ -28,6 +28,8 @@ const Entry kEntries[] = {
     {"QAV_MD5", QAV_MD5, ref::md5, 32, true},
     {"QAV_MD4", QAV_MD4, ref::md4, 32, true},
     {"QAV_SHA", QAV_SHA, ref::sha1, 44, false},
+    {"QAV_SHA256", QAV_SHA256, ref::sha256, 64, true},
+    {"QAV_SHA512", QAV_SHA512, ref::sha512, 128, true},
 };
 
 std::string digest_of(const Entry& e, const std::string& s)
@@ -67,9 +69,9 @@ protected:
     qav::HeapSeam saved_{};
 };
 
-APIRET call(const Entry& e, std::vector<RXSTRING> args, Result& r)
+qav::HostRet call(const Entry& e, std::vector<fakehost::Arg> args, Result& r)
 {
-    return e.fn(e.name, static_cast<ULONG>(args.size()), args.empty() ? nullptr : args.data(), "SESSION",
+    return e.fn(e.name, static_cast<qav::HostCount>(args.size()), args.empty() ? nullptr : args.data(), "SESSION",
                 &r.rx);
 }
 
@@ -88,8 +90,10 @@ TEST_F(Entries, DigestOfTheFirstArgumentInTheHostBuffer)
             EXPECT_EQ(r.rx.strptr[e.textlen], '\0') << e.name;
         }
     }
-    EXPECT_EQ(HeapCounter::allocs, 9);
-    EXPECT_EQ(HeapCounter::releases, 9);
+    // One work text a call, each released.
+    const int calls = 3 * static_cast<int>(std::size(kEntries));
+    EXPECT_EQ(HeapCounter::allocs, calls);
+    EXPECT_EQ(HeapCounter::releases, calls);
     EXPECT_TRUE(fakehost::state().allocations.empty());
 }
 
@@ -107,7 +111,7 @@ TEST_F(Entries, NoArgumentsGive443WithTheResultUntouched)
 TEST_F(Entries, EmptyOrOmittedFirstArgument)
 {
     const std::string empty, second = "ignored";
-    const std::vector<std::vector<RXSTRING>> calls = {
+    const std::vector<std::vector<fakehost::Arg>> calls = {
         {fakehost::arg(empty)},
         {fakehost::omitted(), fakehost::arg(second)},
         {fakehost::arg(empty), fakehost::arg(second)},
@@ -115,7 +119,7 @@ TEST_F(Entries, EmptyOrOmittedFirstArgument)
     for (const auto& e : kEntries) {
         for (const auto& args : calls) {
             Result r(256);
-            APIRET rc = call(e, args, r);
+            qav::HostRet rc = call(e, args, r);
             if (e.empty_ok) {
                 ASSERT_EQ(rc, 0u) << e.name;
                 EXPECT_EQ(r.value(), digest_of(e, "")) << e.name;
@@ -127,7 +131,7 @@ TEST_F(Entries, EmptyOrOmittedFirstArgument)
         }
     }
     // QAV_SHA refused before it took a work text.
-    EXPECT_EQ(HeapCounter::allocs, 6);
+    EXPECT_EQ(HeapCounter::allocs, 3 * static_cast<int>(std::size(kEntries) - 1));
 }
 
 TEST_F(Entries, ArgumentsAfterTheFirstAreIgnored)
@@ -187,7 +191,7 @@ TEST_F(Entries, Vadovi3IsQavMd5)
     // One entry point serves both names; the name called is never read.
     const std::string s = "abc";
     Result a(256), b(256);
-    std::vector<RXSTRING> args = {fakehost::arg(s)};
+    std::vector<fakehost::Arg> args = {fakehost::arg(s)};
     ASSERT_EQ(QAV_MD5("VADOVI3", 1, args.data(), "S", &a.rx), 0u);
     ASSERT_EQ(QAV_MD5("QAV_MD5", 1, args.data(), "S", &b.rx), 0u);
     EXPECT_EQ(a.value(), b.value());

@@ -31,7 +31,8 @@ struct Algo {
     const char* name;
     std::string (*ref)(const std::uint8_t*, std::size_t);
 };
-const Algo kAlgos[] = {{"MD5", ref::md5}, {"MD4", ref::md4}, {"SHA1", ref::sha1}};
+const Algo kAlgos[] = {{"MD5", ref::md5},        {"MD4", ref::md4},        {"SHA1", ref::sha1},
+                       {"SHA-256", ref::sha256}, {"SHA-512", ref::sha512}};
 
 std::string expected(const Algo& a, const std::string& s)
 {
@@ -45,10 +46,10 @@ std::string bytes(std::size_t n, std::uint32_t seed)
 }
 
 // QAVFileDigest(args...): the value, or "rc=N" for a refusal.
-std::string file_digest(std::vector<RXSTRING> args)
+std::string file_digest(std::vector<fakehost::Arg> args)
 {
     Result r(256);
-    const APIRET rc = QAVFileDigest("F", static_cast<ULONG>(args.size()), args.data(), "Q", &r.rx);
+    const qav::HostRet rc = QAVFileDigest("F", static_cast<qav::HostCount>(args.size()), args.data(), "Q", &r.rx);
     return rc == 0 ? r.value() : "rc=" + std::to_string(rc);
 }
 std::string file_digest(const std::string& path, const std::string& alg = "MD5")
@@ -197,7 +198,7 @@ TEST_F(FileDigest, FailuresSetTheVariableToTheSystemsText)
 TEST_F(FileDigest, RefusedCalls)
 {
     const std::string present = make("present", "abc");
-    EXPECT_EQ(file_digest(std::vector<RXSTRING>{}), "rc=443");
+    EXPECT_EQ(file_digest(std::vector<fakehost::Arg>{}), "rc=443");
     EXPECT_EQ(file_digest(present, "MD6"), "rc=446");
     // A variable the host will not set, on failure and on success alike.
     fakehost::state().refuse_variables = true;

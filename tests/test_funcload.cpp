@@ -20,6 +20,7 @@ const Row kTable[] = {
     {"QAV_SHA", "QAV_SHA"},           {"VADovi3", "QAV_MD5"},
     {"QAVFileDigest", "QAVFileDigest"}, {"QAVDigestInit", "QAVDigestInit"},
     {"QAVDigestUpdate", "QAVDigestUpdate"}, {"QAVDigestFinal", "QAVDigestFinal"},
+    {"QAV_SHA256", "QAV_SHA256"},           {"QAV_SHA512", "QAV_SHA512"},
 };
 
 class Loaders : public ::testing::Test {
@@ -68,7 +69,7 @@ TEST_F(Loaders, DropWithdrawsEveryRowInOrder)
 TEST_F(Loaders, AnyArgumentGives40AndRegistersNothing)
 {
     std::string given = "x", empty;
-    std::vector<std::vector<RXSTRING>> calls = {
+    std::vector<std::vector<fakehost::Arg>> calls = {
         {fakehost::arg(given)},
         {fakehost::arg(empty)},
         {fakehost::omitted()},
@@ -79,7 +80,7 @@ TEST_F(Loaders, AnyArgumentGives40AndRegistersNothing)
         for (auto fn : {&QAVLoadFuncs, &QAVDropFuncs}) {
             Result r(256);
             r.rx.strlength = 77;
-            EXPECT_EQ(fn("F", static_cast<ULONG>(args.size()), args.data(), "Q", &r.rx), 40u)
+            EXPECT_EQ(fn("F", static_cast<qav::HostCount>(args.size()), args.data(), "Q", &r.rx), 40u)
                 << args.size() << " argument(s)";
             EXPECT_EQ(r.rx.strlength, 0u);
             EXPECT_TRUE(r.in_host_buffer());
@@ -98,6 +99,49 @@ TEST_F(Loaders, RefusedRegistrationsStillGiveZeroAndTheWholeLoop)
     EXPECT_EQ(QAVDropFuncs("F", 0, nullptr, "Q", &r.rx), 0u);
     EXPECT_EQ(fakehost::state().registered.size(), 2 * qav::FNCROWS);
     EXPECT_EQ(fakehost::state().deregistered.size(), qav::FNCROWS);
+}
+
+// The host counts registrations as ooRexx's rxapi does, which keeps them
+// for every later program: however often the package is loaded, and
+// whether or not the program registered QAVLoadFuncs itself, one drop
+// must leave no name registered.
+TEST_F(Loaders, LoadedAnyNumberOfTimesOneDropLeavesNothing)
+{
+    struct Case {
+        bool rxfuncadd;  // the program registered QAVLoadFuncs itself first
+        int loads;
+    };
+    for (const Case c : {Case{true, 1}, Case{true, 2}, Case{false, 2}, Case{true, 3}}) {
+        fakehost::reset();
+        if (c.rxfuncadd) {
+            ASSERT_EQ(RexxRegisterFunctionDll("QAVLoadFuncs", "QAVFUNC", "QAVLoadFuncs"), RXFUNC_OK);
+        }
+        Result r(256);
+        for (int i = 0; i < c.loads; ++i)
+            ASSERT_EQ(QAVLoadFuncs("F", 0, nullptr, "Q", &r.rx), 0u);
+        for (const auto& row : kTable)
+            EXPECT_EQ(fakehost::registrations(row.rexxname), 1) << row.rexxname << ", " << c.loads << " loads";
+        ASSERT_EQ(QAVDropFuncs("F", 0, nullptr, "Q", &r.rx), 0u);
+        EXPECT_TRUE(fakehost::state().table.empty()) << c.loads << " loads, RxFuncAdd " << c.rxfuncadd;
+    }
+}
+
+TEST_F(Loaders, ANameRegisteredElsewhereIsLeftAsItIs)
+{
+    // Another package's QAV_SHA, and a name in another case: the host's
+    // names are case-blind.
+    ASSERT_EQ(RexxRegisterFunctionDll("QAV_SHA", "OTHERPKG", "SHA1"), RXFUNC_OK);
+    ASSERT_EQ(RexxRegisterFunctionDll("qav_md4", "QAVFUNC", "QAV_MD4"), RXFUNC_OK);
+    fakehost::state().registered.clear();
+    Result r(256);
+    ASSERT_EQ(QAVLoadFuncs("F", 0, nullptr, "Q", &r.rx), 0u);
+    const auto& s = fakehost::state();
+    EXPECT_EQ(s.queried.size(), std::size(kTable));
+    EXPECT_EQ(s.registered.size(), std::size(kTable) - 2);
+    for (const auto& reg : s.registered)
+        EXPECT_TRUE(reg.rexxname != "QAV_SHA" && reg.rexxname != "QAV_MD4") << reg.rexxname;
+    EXPECT_EQ(fakehost::registrations("QAV_SHA"), 1);
+    EXPECT_EQ(fakehost::registrations("QAV_MD4"), 1);
 }
 
 TEST_F(Loaders, NullResultBufferIsLeftNull)

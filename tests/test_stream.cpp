@@ -20,7 +20,8 @@ struct Algo {
     const char* name;
     std::string (*ref)(const std::uint8_t*, std::size_t);
 };
-const Algo kAlgos[] = {{"MD5", ref::md5}, {"MD4", ref::md4}, {"SHA", ref::sha1}};
+const Algo kAlgos[] = {{"MD5", ref::md5},       {"MD4", ref::md4},       {"SHA", ref::sha1},
+                       {"SHA256", ref::sha256}, {"SHA512", ref::sha512}};
 
 std::string expected(const Algo& a, const std::string& s)
 {
@@ -28,10 +29,10 @@ std::string expected(const Algo& a, const std::string& s)
 }
 
 // Calls an entry with string arguments; the value, or "rc=N" for a refusal.
-std::string call(fakehost::EntryFn fn, std::vector<RXSTRING> args)
+std::string call(fakehost::EntryFn fn, std::vector<fakehost::Arg> args)
 {
     Result r(256);
-    const APIRET rc = fn("F", static_cast<ULONG>(args.size()), args.data(), "Q", &r.rx);
+    const qav::HostRet rc = fn("F", static_cast<qav::HostCount>(args.size()), args.data(), "Q", &r.rx);
     return rc == 0 ? r.value() : "rc=" + std::to_string(rc);
 }
 std::string init(const std::string& alg) { return call(QAVDigestInit, {fakehost::arg(alg)}); }
@@ -90,6 +91,10 @@ TEST_F(Incremental, EmptyInputGivesEachStandardDigest)
     EXPECT_EQ(final_of(init("MD5")), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(final_of(init("MD4")), "31d6cfe0d16ae931b73c59d7e0c089c0");
     EXPECT_EQ(final_of(init("SHA")), "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709");
+    EXPECT_EQ(final_of(init("SHA256")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(final_of(init("SHA512")),
+              "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+              "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e");
     // An omitted or empty piece changes nothing.
     const std::string ctx = init("SHA");
     EXPECT_EQ(update(ctx, ""), ctx);
@@ -106,10 +111,15 @@ TEST_F(Incremental, AlgorithmNames)
     const char* md5 = "900150983cd24fb0d6963f7d28e17f72";
     const char* md4 = "a448017aaf21d8525fc10ae87aa6729d";
     const char* sha = "A9993E36 4706816A BA3E2571 7850C26C 9CD0D89D";
+    const char* sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const char* sha512 =
+        "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+        "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
     const Case cases[] = {
         {"MD5", md5},  {"md5", md5},  {"", md5},    {"Md4", md4},  {"SHA", sha},
-        {"sha1", sha}, {"SHA-1", sha}, {"sha-1", sha}, {"MD2", ""},  {"SHA256", ""},
-        {"MD5 ", ""},  {" MD5", ""},  {"SHA-", ""}, {"SHA11", ""},
+        {"sha1", sha}, {"SHA-1", sha}, {"sha-1", sha}, {"MD2", ""},  {"SHA224", ""},
+        {"MD5 ", ""},  {" MD5", ""},  {"SHA-", ""}, {"SHA11", ""}, {"SHA-384", ""},
+        {"sha256", sha256}, {"SHA-256", sha256}, {"Sha512", sha512}, {"sha-512", sha512}, {"SHA_256", ""},
     };
     for (const auto& c : cases) {
         const std::string ctx = init(c.name);

@@ -41,11 +41,11 @@ TEST(Threads, EightThreadsOfAllThreeFunctions)
             for (int c = 0; c < kCalls; ++c) {
                 const int which = (t + c) % 3;
                 const int in = (t * 7 + c * 13) % kInputs;
-                RXSTRING arg = fakehost::arg(inputs[in]);
+                fakehost::Arg arg = fakehost::arg(inputs[in]);
                 RXSTRING result;
                 result.strptr = buf;
                 result.strlength = sizeof buf;
-                APIRET rc = fns[which]("F", 1, &arg, "Q", &result);
+                qav::HostRet rc = fns[which]("F", 1, &arg, "Q", &result);
                 if (rc != 0 || std::string(result.strptr, result.strlength) != (*expect[which])[in])
                     ++wrong;
                 ++calls;

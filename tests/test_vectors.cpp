@@ -51,6 +51,31 @@ const Vector kSha1[] = {
     {"", "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709"},
 };
 
+// FIPS 180-4's examples (the NIST example pages for SHA-256 and SHA-512):
+// each input with its SHA-256 and SHA-512 digests.
+struct Vector2 {
+    std::string input, sha256, sha512;
+};
+const Vector2 kSha2[] = {
+    {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+     "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+    {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+     "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1",
+     "204a8fc6dda82f0a0ced7beb8e08a41657c16ef468b228a8279be331a703c335"
+     "96fd15c13b1b07f9aa1d3bea57789ca031ad85c7a71dd70354ec631238ca3445"},
+    {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+     "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1",
+     "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018"
+     "501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
+    {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0",
+     "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
+     "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
+    {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+     "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+};
+
 void check(const ref::Engine& e, const Vector& v)
 {
     if (!e.available)
@@ -77,15 +102,30 @@ TEST_P(ShaVariants, Fips1801)
 {
     if (!GetParam().available)
         GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
+    if (std::string(GetParam().name).rfind("sha1", 0) != 0)
+        return;
     for (const auto& v : kSha1)
         check(GetParam(), v);
+}
+
+TEST_P(ShaVariants, Fips1804)
+{
+    const std::string name = GetParam().name;
+    if (!GetParam().available)
+        GTEST_SKIP() << name << ": this CPU lacks it";
+    for (const auto& v : kSha2) {
+        if (name.rfind("sha256", 0) == 0)
+            check(GetParam(), {v.input, v.sha256});
+        else if (name.rfind("sha512", 0) == 0)
+            check(GetParam(), {v.input, v.sha512});
+    }
 }
 
 std::vector<ref::Engine> sha_engines()
 {
     std::vector<ref::Engine> out;
     for (const auto& e : ref::engines())
-        if (std::string(e.name).rfind("sha1", 0) == 0)
+        if (std::string(e.name).rfind("sha", 0) == 0)
             out.push_back(e);
     return out;
 }

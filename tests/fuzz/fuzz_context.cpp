@@ -20,7 +20,7 @@ namespace {
 }
 
 // The entry's value, or empty with rc set.
-std::string call(fakehost::EntryFn fn, RXSTRING* args, ULONG argc, APIRET& rc)
+std::string call(fakehost::EntryFn fn, fakehost::Arg* args, qav::HostCount argc, qav::HostRet& rc)
 {
     fakehost::Result r(256);
     rc = fn("F", argc, args, "Q", &r.rx);
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qav::Stream s;
     const qav::AlgoRow* algo = qav::DECODE_CONTEXT(p, size, s);
 
-    RXSTRING args[2] = {{static_cast<ULONG>(size), const_cast<char*>(p)}, {3, const_cast<char*>("abc")}};
-    APIRET urc = 0, frc = 0;
+    fakehost::Arg args[2] = {{static_cast<qav::HostLength>(size), const_cast<char*>(p)}, {3, const_cast<char*>("abc")}};
+    qav::HostRet urc = 0, frc = 0;
     const std::string updated = call(QAVDigestUpdate, args, 2, urc);
     const std::string text = call(QAVDigestFinal, args, 1, frc);
     if (algo == nullptr) {

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4)
         return 0;
     const int fn = forced >= 0 ? forced : data[0] % 3;
-    const ULONG argc = (data[0] >> 2) & 3;
+    const qav::HostCount argc = (data[0] >> 2) & 3;
     const int argshape = data[1];
     const bool result_null = (data[2] & 0x80) != 0;
     const std::size_t result_size = result_null ? 0 : (((data[2] & 0x7F) << 8) | data[3]) % 301;
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t* copy = static_cast<std::uint8_t*>(std::malloc(len ? len : 1));
     if (len)
         std::memcpy(copy, msg, len);
-    RXSTRING args[3];
+    fakehost::Arg args[3];
     for (auto& a : args) {
         a.strptr = nullptr;
         a.strlength = 0;
@@ -70,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args[0].strptr = reinterpret_cast<char*>(copy);
     else if (first == 2) {
         args[0].strptr = reinterpret_cast<char*>(copy);
-        args[0].strlength = static_cast<ULONG>(len);
+        args[0].strlength = static_cast<qav::HostLength>(len);
     }
-    for (ULONG i = 1; i < 3; ++i) {
+    for (qav::HostCount i = 1; i < 3; ++i) {
         if ((argshape >> (2 + i)) & 1) {
             args[i].strptr = reinterpret_cast<char*>(copy);
-            args[i].strlength = static_cast<ULONG>(len);
+            args[i].strlength = static_cast<qav::HostLength>(len);
         }
     }
     const bool absent = first != 2 || len == 0;
@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memset(hostbuf, '#', result_size ? result_size : 1);
     RXSTRING result;
     result.strptr = hostbuf;
-    result.strlength = static_cast<ULONG>(result_size);
+    result.strlength = static_cast<qav::HostLength>(result_size);
 
-    const APIRET rc = fns[fn]("QAV", argc, args, "SESSION", &result);
+    const qav::HostRet rc = fns[fn]("QAV", argc, args, "SESSION", &result);
     const std::string got = result.strptr ? std::string(result.strptr, result.strlength) : std::string();
     const bool untouched = result.strptr == hostbuf && result.strlength == result_size &&
                            (hostbuf == nullptr || result_size == 0 || hostbuf[0] == '#');

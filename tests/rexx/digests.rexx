@@ -38,6 +38,19 @@ call eq 'SHA million a', QAV_SHA(million), '34AA973C D4C4DAA4 F61EEB2B DBAD2731 
 call eq 'MD4 million a', QAV_MD4(million), 'bbce80cc6bb65e5c6745e30d4eeca9a4'
 call eq 'lengths', length(QAV_MD5(million)) length(QAV_MD4('x')) length(QAV_SHA('x')), '32 32 44'
 
+/* SHA-256 and SHA-512 (FIPS 180-4), as sha256sum and sha512sum print them. */
+call eq 'SHA256 abc', QAV_SHA256('abc'), 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad'
+call eq 'SHA512 abc', QAV_SHA512('abc'),,
+        'ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a' ||,
+        '2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f'
+call eq 'SHA256 empty', QAV_SHA256(''), 'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855'
+call eq 'SHA512 empty', left(QAV_SHA512(''), 16), 'cf83e1357eefb8bd'
+call eq 'SHA256 million a', QAV_SHA256(million), 'cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0'
+call eq 'SHA512 all bytes', QAV_SHA512(all), QAVDigestFinal(QAVDigestUpdate(QAVDigestInit('SHA-512'), all))
+call eq 'SHA256 no argument gives 40', errorof('QAV_SHA256'), 40
+call eq 'SHA512 no argument gives 40', errorof('QAV_SHA512'), 40
+call eq 'SHA-2 lengths', length(QAV_SHA256('x')) length(QAV_SHA512('x')), '64 128'
+
 call QAVDropFuncs
 say passed 'passed,' failed 'failed'
 exit failed > 0

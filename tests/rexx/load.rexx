@@ -2,6 +2,8 @@
 options NOEXT_COMMANDS_AS_FUNCS
 names = 'QAVLoadFuncs QAVDropFuncs QAV_MD4 QAV_MD5 QAV_SHA VADovi3 QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal'
 passed = 0; failed = 0
+parse version v
+oorexx = pos('ooRexx', v) > 0
 
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call check 'QAVLoadFuncs returns ""', QAVLoadFuncs() == ''
@@ -19,8 +21,21 @@ call check 'nothing registered after 40', RxFuncQuery('QAV_MD5') <> 0
 
 call QAVLoadFuncs
 call check 'QAVDropFuncs returns ""', QAVDropFuncs() == ''
+/* ooRexx keeps the routines a program has called in a table of its own,
+   apart from the registrations, and only the built-in RxFuncDrop clears
+   it: this program called the two loaders. */
+called = ''
+if oorexx then called = 'QAVLoadFuncs QAVDropFuncs'
 do i = 1 to words(names)
-  call check word(names, i) 'withdrawn', RxFuncQuery(word(names, i)) <> 0
+  name = word(names, i)
+  if wordpos(name, called) > 0 then
+    call check name 'still known to ooRexx', RxFuncQuery(name) = 0
+  else
+    call check name 'withdrawn', RxFuncQuery(name) <> 0
+end
+do i = 1 to words(called)
+  call RxFuncDrop word(called, i)
+  call check word(called, i) 'withdrawn after RxFuncDrop', RxFuncQuery(word(called, i)) <> 0
 end
 
 say passed 'passed,' failed 'failed'

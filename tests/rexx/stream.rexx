@@ -54,12 +54,23 @@ call eq 'reason emptied', why, ''
 call eq 'reason in a procedure', inproc(), 'No such file or directory'
 call eq 'no such variable name', errorof("QAVFileDigest('/', 'MD5', 'a+b')"), 40
 
-/* QAVDropFuncs withdraws every name. */
+/* QAVDropFuncs withdraws every name. ooRexx still knows the routines
+   this program called, in a table of its own, and they still answer,
+   until RxFuncDrop. */
 call QAVDropFuncs
+parse version v
+oorexx = pos('ooRexx', v) > 0
+if oorexx then
+  call eq 'QAV_MD5 still answers under ooRexx', QAV_MD5('abc'), '900150983cd24fb0d6963f7d28e17f72'
 names = 'QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal QAV_MD5'
 do k = 1 to words(names)
+  if oorexx then do
+    call eq word(names, k) 'known to ooRexx', RxFuncQuery(word(names, k)), 0
+    call RxFuncDrop word(names, k)
+  end
   call eq word(names, k) 'withdrawn', RxFuncQuery(word(names, k)) <> 0, 1
 end
+call eq 'QAV_MD5 is no routine now', errorof("QAV_MD5('abc')"), 43
 
 say passed 'passed,' failed 'failed'
 exit failed > 0

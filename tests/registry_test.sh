@@ -1,0 +1,72 @@
+#!/bin/sh
+# What a new program finds registered after others loaded and dropped the
+# package. Each row is a list of programs run one after the other (their
+# steps as tests/rexx/registry.rexx takes them), then a last program that
+# checks which names it finds, under Regina and under ooRexx. Regina keeps
+# registrations in the program itself, so its next program finds none;
+# ooRexx keeps them in its rxapi daemon, for every program after.
+# Usage: registry_test.sh regina|oorexx INTERPRETER REGISTRY_REXX README FUNCLOAD_CPP
+set -u
+kind=$1 interp=$2 script=$3 readme=$4 table=$5
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The README's snippet that makes ooRexx forget the routines: the rexx
+# block that calls RxFuncDrop.
+snippet=$work/snippet.rexx
+awk '/^```rexx$/ { inblock = 1; block = ""; next }
+     /^```$/ && inblock { inblock = 0; if (block ~ /RxFuncDrop/) { printf "%s", block; exit } next }
+     inblock { block = block $0 "\n" }' "$readme" > "$snippet"
+if [ ! -s "$snippet" ]; then
+    echo "FAIL: no rexx block with RxFuncDrop in $readme"
+    exit 1
+fi
+
+# The package's names, from its function table; the snippet drops each.
+names=$(sed -n 's/^ *{FIELD("\([^"]*\)"), FIELD.*/\1/p' "$table" | tr '\n' ' ')
+if [ -z "$names" ]; then
+    echo "FAIL: no names in the function table of $table"
+    exit 1
+fi
+status=0
+for n in $names; do
+    grep -q "[' ]$n[' ]" "$snippet" || { status=1; echo "FAIL: the README's RxFuncDrop snippet leaves out $n"; }
+done
+names=names:$(echo $names | tr ' ' ',')
+
+programs() {  # programs STEPS...: each as a program of its own
+    for steps in "$@"; do
+        "$interp" "$script" "$names $steps" || return 1
+    done
+}
+
+rows=0
+row() {  # row REGINA_FINDS OOREXX_FINDS STEPS...
+    if [ "$kind" = oorexx ]; then want=$2; else want=$1; fi
+    shift 2
+    rows=$((rows + 1))
+    if [ "$kind" = oorexx ]; then
+        # A daemon for each row: what one row leaves registered is not the next one's.
+        sh "$here/oorexx_run.sh" sh -c 'i=$1 s=$2 n=$3; shift 3; for p; do "$i" "$s" "$n $p" || exit 1; done' \
+            sh "$interp" "$script" "$names" "$@" "expect:$want"
+    else
+        programs "$@" "expect:$want"
+    fi || { status=1; echo "FAIL: programs [$*] then one finding [$want]"; }
+}
+
+# Loading twice, or over RxFuncAdd, registers no name twice: one drop withdraws all.
+row none none 'add:QAVLoadFuncs load load expect:all drop'
+row none none 'add:QAV_MD5 add:VADovi3 add:QAVLoadFuncs load expect:all drop'
+# The README's snippet in place of QAVDropFuncs, after calls: nothing left,
+# in the program and after it.
+row none none "add:QAVLoadFuncs load call snippet:$snippet expect:none"
+# A program that does not drop leaves the names to ooRexx's next programs.
+row none all 'add:QAVLoadFuncs load call'
+# ...and only that program can withdraw them: another one's drop does not.
+row none all 'add:QAVLoadFuncs load' 'add:QAVLoadFuncs load drop'
+# RxFuncAdd of a name already registered registers it once more under ooRexx.
+row none QAV_SHA 'add:QAVLoadFuncs load add:QAV_SHA drop'
+
+echo "$rows rows, $kind"
+exit $status
