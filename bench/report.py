@@ -124,6 +124,20 @@ def main():
         if len(parts) == 3:
             calls[parts[0]] = (float(parts[1]), float(parts[2]))
 
+    # The same calls under ooRexx, where an external call costs far more;
+    # each run has an rxapi daemon of its own.
+    oorexx = next((r for r in ("/usr/local/bin/rexx", "/opt/ooRexx/bin/rexx") if os.access(r, os.X_OK) and
+                   "Open Object Rexx" in subprocess.run([r, "-v"], capture_output=True, text=True).stdout), None)
+    oocalls = {}
+    if oorexx:
+        out = subprocess.run(["sh", os.path.join(SRC, "tests", "oorexx_run.sh"), oorexx,
+                              os.path.join(SRC, "bench", "rexx", "calls.rexx"), "20000", "7"],
+                             env=env, check=True, capture_output=True, text=True).stdout
+        for line in out.split("\n"):
+            parts = line.split()
+            if len(parts) == 3:
+                oocalls[parts[0]] = (float(parts[1]), float(parts[2]))
+
     # Files: QAVFileDigest of the cached 1 GiB file against the engine on
     # 1 MiB in memory, in the same run.
     bigfile = file_bench_input()
@@ -168,7 +182,8 @@ def main():
         checks.append((what, value, target, value >= target if above else value <= target, above))
 
     rows = []
-    for digest, ours, theirs in (("MD5", "md5", "md5"), ("MD4", "md4", "md4"), ("SHA-1", "sha1", "sha1")):
+    for digest, ours, theirs in (("MD5", "md5", "md5"), ("MD4", "md4", "md4"), ("SHA-1", "sha1", "sha1"),
+                                 ("SHA-256", "sha256", "sha256"), ("SHA-512", "sha512", "sha512")):
         for n in SIZES:
             e, o, x = f"engine_{ours}/{n}", f"openssl_{theirs}/{n}", f"entry_{ours}/{n}"
             rows.append((digest, n, best[e], best[x], best[o], best[e] / best[o], best[x] / best[o]))
@@ -178,7 +193,10 @@ def main():
         check(f"SHA-1 engine, {n} B", ratio(f"engine_sha1/{n}", f"openssl_sha1/{n}"), 1.04 if n == 16384 else 1.00)
         check(f"SHA-1 without SHA extensions (AVX2 schedule), {n} B",
               ratio(f"engine_sha1_avx2/{n}", f"openssl_sha1/{n}", noshaext), 0.95)
-    for d in ("md5", "md4", "sha1"):
+    for n in (16384, 1048576):
+        check(f"SHA-256 engine, {n} B", ratio(f"engine_sha256/{n}", f"openssl_sha256/{n}"), 1.00)
+        check(f"SHA-512 engine, {n} B", ratio(f"engine_sha512/{n}", f"openssl_sha512/{n}"), 0.95)
+    for d in ("md5", "md4", "sha1", "sha256", "sha512"):
         check(f"{d.upper()} entry point, 64 B", ratio(f"entry_{d}/64", f"openssl_{d}/64"), 1.00)
     for d, e in (("md5", "MD5"), ("md4", "MD4"), ("sha1", "SHA-1")):
         check(f"QAVFileDigest {e}, cached 1 GiB file / engine", ratio(f"file_{d}", f"engine_{d}/1048576", files), 0.95)
@@ -193,6 +211,9 @@ def main():
         check(f"qavsum peak RSS, {k.replace('_', ' ')} (MiB)", rss[k], 32, above=False)
     check(f"qavsum -c / md5sum -c, {nsums:,} Debian md5sums (wall)", wall["check"][0] / wall["check"][1], 1.2,
           above=False)
+    for name in ("QAV_MD5", "QAV_MD4", "QAV_SHA"):
+        if oocalls:
+            check(f"ooRexx call {name}('abc') / no-op", oocalls[name][1], 1.10, above=False)
     check("REXX call QAV_MD5('abc') / no-op", calls["QAV_MD5"][1], 1.60, above=False)
     check("REXX call QAV_MD4('abc') / no-op", calls["QAV_MD4"][1], 1.40, above=False)
     check("REXX call QAV_SHA('abc') / no-op", calls["QAV_SHA"][1], 1.40, above=False)
@@ -232,7 +253,7 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
         "run. \"Ours\" is the engine called directly; \"entry\" is the exported",
         "function called as a host calls it (an `RXSTRING` argument, a 256-byte",
         "result buffer), digest text included. OpenSSL is OpenSSL 3's one-shot",
-        "`MD5()`, `MD4()` and `SHA1()` on the same buffers.",
+        "`MD5()`, `MD4()`, `SHA1()`, `SHA256()` and `SHA512()` on the same buffers.",
         "",
         f"- Run: {datetime.now(timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
         f"- CPU: {cpu_line()}, {ctx.get('num_cpus', '?')} CPUs",
@@ -284,6 +305,17 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
     for name in ("NoOp", "QAV_MD5", "QAV_MD4", "QAV_SHA"):
         ns, r = calls[name]
         lines.append(f"| {name} | {ns:.0f} | {r:.3f} |")
+    if oocalls:
+        lines += [
+            "",
+            "The same under ooRexx (`rexx`, Open Object Rexx 5), 20,000 calls a loop:",
+            "",
+            "| function | ns per call | ratio to the no-op |",
+            "|---|---|---|",
+        ]
+        for name in ("NoOp", "QAV_MD5", "QAV_MD4", "QAV_SHA"):
+            ns, r = oocalls[name]
+            lines.append(f"| {name} | {ns:.0f} | {r:.3f} |")
     lines += [
         "",
         "## Files and streams",
