@@ -1,15 +1,19 @@
 #!/usr/bin/regina -a
-/* qavsum: print or check MD5, MD4 or SHA-1 checksums with the QAVFUNC
-   function package, as md5sum and sha1sum of GNU coreutils do: the same
-   options, output lines, messages and exit status.
+/* qavsum: print or check MD5, MD4, SHA-1, SHA-256 or SHA-512 checksums
+   with the QAVFUNC function package, as md5sum, sha1sum, sha256sum and
+   sha512sum of GNU coreutils do: the same options, output lines, messages
+   and exit status.
 
-   qavsum [-a md5|md4|sha1] [OPTION]... [FILE]...
-   qavsum [-a md5|md4|sha1] -c [OPTION]... [SUMFILE]...
+   qavsum [-a md5|md4|sha1|sha256|sha512] [OPTION]... [FILE]...
+   qavsum [-a ALG] -c [OPTION]... [SUMFILE]...
 
    Regina's -a switch hands each command-line word over as an argument of
-   its own, so file names with blanks arrive whole. The library reads the
-   files (QAVFileDigest), so no file is ever held in a REXX string.     */
-options NOEXT_COMMANDS_AS_FUNCS
+   its own, so file names with blanks arrive whole. Run without it
+   (regina qavsum ..., or ooRexx's rexx qavsum ...), the interpreter hands
+   the whole command line over as one string, which qavsum splits into
+   words itself. The library reads the files (QAVFileDigest), so no file
+   is ever held in a REXX string.                                        */
+options NOEXT_COMMANDS_AS_FUNCS   /* Regina's; ooRexx ignores it */
 signal on novalue name novalue
 numeric digits 18                 /* line numbers and counts past 10**9 stay whole */
 
@@ -28,16 +32,29 @@ binary = -1                       /* -1: neither -b nor -t given */
 check = 0; status = 0; warn = 0; quiet = 0; strict = 0; tag = 0; ignmiss = 0; zero = 0
 files.0 = 0
 
+/* Regina's -a calls the program as a subroutine, one argument per word;
+   without it, and under ooRexx, it is a command given the whole line as
+   one string. The kind of call decides, not a count of words: under -a,
+   one name with blanks is also a single argument. */
+parse source . how .
+if how == 'COMMAND' & arg() = 1 then do
+  if \cmdwords(arg(1)) then call splitwords arg(1)
+end
+else do
+  argc = arg()
+  do i = 1 to argc; argv.i = arg(i); end
+end
+
 /* GNU getopt_long: options anywhere, bundles, "--" ends them, long
    options by any unambiguous prefix; POSIXLY_CORRECT stops at the first
    operand. */
 posixly = value('POSIXLY_CORRECT', , 'ENVIRONMENT') \== ''
 i = 1
-do while i <= arg()
-  a = arg(i)
+do while i <= argc
+  a = argv.i
   i = i + 1
   if a == '--' then do
-    do j = i to arg(); call operand arg(j); end
+    do j = i to argc; call operand argv.j; end
     leave
   end
   if left(a, 2) == '--' then do
@@ -55,8 +72,8 @@ do while i <= arg()
     if n > 1 then call badopt "option '"a"' is ambiguous; possibilities:"list
     if found == 'algorithm' then do
       if \hasval then do
-        if i > arg() then call badopt "option '--algorithm' requires an argument"
-        val = arg(i)
+        if i > argc then call badopt "option '--algorithm' requires an argument"
+        val = argv.i
         i = i + 1
       end
     end
@@ -67,7 +84,7 @@ do while i <= arg()
   if left(a, 1) \== '-' | a == '-' then do
     call operand a
     if posixly then do
-      do j = i to arg(); call operand arg(j); end
+      do j = i to argc; call operand argv.j; end
       leave
     end
     iterate
@@ -77,8 +94,8 @@ do while i <= arg()
     if c == 'a' then do
       if k < length(a) then val = substr(a, k + 1)
       else do
-        if i > arg() then call badopt "option requires an argument -- 'a'"
-        val = arg(i)
+        if i > argc then call badopt "option requires an argument -- 'a'"
+        val = argv.i
         i = i + 1
       end
       call option 'algorithm', val
@@ -117,12 +134,14 @@ if RxFuncQuery('QAVFileDigest') \= 0 then do
 end
 
 /* The algorithm: its name in BSD lines and messages, its hex length. */
-select
-  when alg == 'md5' then do; label = 'MD5'; hl = 32; end
-  when alg == 'md4' then do; label = 'MD4'; hl = 32; end
-  otherwise label = 'SHA1'; hl = 40
-end
-issha = label == 'SHA1'
+label = translate(alg, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
+hl = hexlen(label)
+issha = label == 'SHA1'           /* the library gives SHA-1 in upper case, in groups */
+/* Standard input as a REXX stream: each interpreter has its own name. */
+parse version ver
+oorexx = left(ver, 11) == 'REXX-ooRexx'
+if oorexx then stdinname = 'STDIN'; else stdinname = '<stdin>'
+eisdir = ''; enotdir = ''         /* the system's texts for EISDIR, ENOTDIR; found when needed */
 
 rc = 0
 if check then do
@@ -167,32 +186,58 @@ exit rc
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
 checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower upper,
-    status warn quiet strict ignmiss enoent sayok
+    status warn quiet strict ignmiss enoent sayok stdinname eisdir enotdir oorexx
   parse arg cf
   isstdin = cf == '-'
   if isstdin then do
-    s = '<stdin>'
+    s = stdinname
     shown = "'standard input'"
+    dir = '/dev/stdin/.'
   end
   else do
     s = cf
-    if left(s, 1) \== '/' then s = './'s     /* Regina's own names: stdin, <stdin>... */
-    if stream(s, 'c', 'open read') \== 'READY:' then do
-      call QAVFileDigest cf, 'MD5', 'why'   /* the system's reason; nothing was read */
-      if why == '' then why = stream(s, 'd')
-      call complain quotef(cf)':' why
+    if left(s, 1) \== '/' then s = './'s     /* the interpreters' own names: stdin, <stdin>, STDIN:... */
+    shown = quotef(cf)
+    dir = cf'/.'
+  end
+  /* ooRexx opens neither a FIFO (bash's <(...)) nor a socket, and it
+     tidies ".", ".." and "//" out of a name before the system sees it.
+     od reads those, as the system names them, in hex so that every byte
+     survives. */
+  hexin = 0                       /* 1: the bytes come from od, in hx. */
+  if \isstdin then do
+    if oorexx then hexin = tidied(cf)
+    if \hexin then if stream(s, 'c', 'open read') \== 'READY:' then do
+      if oorexx then do          /* exists, not a directory, and no file to ooRexx */
+        call QAVFileDigest dir, 'MD5', 'why'
+        hexin = why == notdirtext() & stream(s, 'c', 'query exists') == ''
+      end
+      if \hexin then do
+        call QAVFileDigest cf, 'MD5', 'why'   /* the system's reason; nothing was read */
+        if why == '' then why = stream(s, 'd')
+        /* ooRexx does not open a directory; coreutils does, and fails to read it. */
+        if why == isdirtext() then why = 'read error'
+        call complain shown':' why
+        return 0
+      end
+    end
+    if hexin then do
+      why = hexread(cf)
+      if why \== '' then do
+        call complain shown':' why
+        return 0
+      end
+    end
+  end
+  /* A directory, or a link to one: "NAME/." resolves only then, and the
+     library reads nothing of it. */
+  if \hexin then do
+    call QAVFileDigest dir, 'MD5', 'why'
+    if why == isdirtext() then do
+      if \isstdin then call stream s, 'c', 'close'
+      call complain shown': read error'
       return 0
     end
-    shown = quotef(cf)
-  end
-  /* Regina's fstat is an lstat of the name: "/dev/stdin/." is standard
-     input's own directory, if it is one. */
-  if isstdin then st = stream('/dev/stdin/.', 'c', 'fstat')
-  else st = stream(s, 'c', 'fstat')
-  if right(st, 10) == ' Directory' then do
-    if \isstdin then call stream s, 'c', 'close'
-    call complain shown': read error'
-    return 0
   end
 
   hl1 = hl + 1
@@ -206,7 +251,12 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower u
     if e = 0 then do
       if \eof then do
         /* A long line: read more at a time, so it costs linear time. */
-        chunk = charin(s, , max(cs, length(buf) - p + 1))
+        if hexin then do
+          chunk = ''
+          if hj <= hx.0 then chunk = x2c(space(hx.hj, 0))
+          hj = hj + 1
+        end
+        else chunk = charin(s, , max(cs, length(buf) - p + 1))
         eof = chunk == ''
         buf = substr(buf, p) || chunk
         p = 1
@@ -266,8 +316,9 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower u
     end
     if length(out) > 4000 then call flush
   end
-  failedread = stream(s, 's') == 'ERROR'
-  if \isstdin then call stream s, 'c', 'close'
+  /* ooRexx gives "ERROR:0" for reading at the end: not a failure. */
+  failedread = stream(s, 's') == 'ERROR' & stream(s, 'd') \== 'ERROR:0'
+  if \isstdin & \hexin then call stream s, 'c', 'close'
   if failedread then do
     call complain shown': read error'
     return 0
@@ -307,6 +358,7 @@ parseline:
   lalg = ''
   if substr(line, k, 3) == 'MD5' | substr(line, k, 3) == 'MD4' then lalg = substr(line, k, 3)
   else if substr(line, k, 4) == 'SHA1' then lalg = 'SHA1'
+  else if substr(line, k, 6) == 'SHA256' | substr(line, k, 6) == 'SHA512' then lalg = substr(line, k, 6)
   if lalg \== '' then do
     k = k + length(lalg)
     if substr(line, k, 1) == ' ' then k = k + 1
@@ -327,8 +379,7 @@ parseline:
     k = verify(rest, '2009'x)
     if k = 0 then hex = ''
     else hex = cstring(substr(rest, k))
-    if lalg == 'SHA1' then n = 40; else n = 32
-    ok = length(hex) = n & verify(hex, hexd) = 0
+    ok = length(hex) = hexlen(lalg) & verify(hex, hexd) = 0
     return
   end
   if length(line) - k + 1 < hl2 then return
@@ -404,8 +455,8 @@ option:
   select
     when arg(1) == 'algorithm' then do
       alg = translate(arg(2), 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
-      if alg \== 'md5' & alg \== 'md4' & alg \== 'sha1' then
-        call badopt "unknown algorithm '"arg(2)"' (md5, md4 or sha1)"
+      if alg \== 'md5' & alg \== 'md4' & alg \== 'sha1' & alg \== 'sha256' & alg \== 'sha512' then
+        call badopt "unknown algorithm '"arg(2)"' (md5, md4, sha1, sha256 or sha512)"
     end
     when arg(1) == 'binary' then binary = 1
     when arg(1) == 'check' then check = 1
@@ -430,10 +481,11 @@ badopt:
 usage:
   call charout , ,
     'Usage: qavsum [OPTION]... [FILE]...'nl ||,
-    'Print or check MD5 (128-bit), MD4 (128-bit) or SHA-1 (160-bit) checksums.'nl ||,
+    'Print or check MD5 (128-bit), MD4 (128-bit), SHA-1 (160-bit),'nl ||,
+    'SHA-256 (256-bit) or SHA-512 (512-bit) checksums.'nl ||,
     nl ||,
     'With no FILE, or when FILE is -, read standard input.'nl ||,
-    '  -a, --algorithm=ALG   md5 (the default), md4 or sha1'nl ||,
+    '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha256 or sha512'nl ||,
     '  -b, --binary          read in binary mode'nl ||,
     '  -c, --check           read checksums from the FILEs and check them'nl ||,
     '      --tag             create a BSD-style checksum'nl ||,
@@ -452,22 +504,24 @@ usage:
     '      --version     output version information and exit'nl ||,
     nl ||,
     'The sums are computed as described in RFC 1321 (MD5), RFC 1320 (MD4)'nl ||,
-    'and FIPS 180-1 (SHA-1). When checking, the input should be a former'nl ||,
-    'output of this program, md5sum or sha1sum; a BSD-style line names its'nl ||,
-    'own algorithm (MD5, MD4 or SHA1). The default mode is to print a line'nl ||,
-    "with: checksum, a space, a character indicating input mode ('*' for"nl ||,
-    "binary, ' ' for text or where binary is insignificant), and name for"nl ||,
-    'each FILE.'nl ||,
+    'and FIPS 180-4 (SHA-1, SHA-256, SHA-512). When checking, the input'nl ||,
+    'should be a former output of this program, md5sum, sha1sum, sha256sum'nl ||,
+    'or sha512sum; a BSD-style line names its own algorithm (MD5, MD4, SHA1,'nl ||,
+    'SHA256 or SHA512). The default mode is to print a line with: checksum,'nl ||,
+    "a space, a character indicating input mode ('*' for binary, ' ' for"nl ||,
+    'text or where binary is insignificant), and name for each FILE.'nl ||,
     nl ||,
     'Note: There is no difference between binary mode and text mode on GNU systems.'nl ||,
     'MD4, MD5 and SHA-1 are broken as cryptographic hashes: use them for'nl ||,
-    'integrity checks, not against an attacker.'nl
+    'integrity checks, not against an attacker; SHA-256 or SHA-512 for'nl ||,
+    'anything new.'nl
   exit 0
 
 version:
   call charout , 'qavsum (QAVFUNC) 1.0.0'nl ||,
-    'MD5, MD4 and SHA-1 checksums with the QAVFUNC REXX function package,'nl ||,
-    'run by Regina REXX; lines and options as GNU md5sum and sha1sum.'nl
+    'MD5, MD4, SHA-1, SHA-256 and SHA-512 checksums with the QAVFUNC REXX'nl ||,
+    'function package, run by Regina REXX or ooRexx; lines and options as'nl ||,
+    'GNU md5sum, sha1sum, sha256sum and sha512sum.'nl
   exit 0
 
 QAVLoadOk: procedure
@@ -493,6 +547,37 @@ complain:
   call flush
   call charout 'stderr', me':' arg(1) || nl
   return
+
+/* The digest's length in hex digits, by its BSD name. */
+hexlen: procedure
+  return word('32 32 40 64 128', wordpos(arg(1), 'MD5 MD4 SHA1 SHA256 SHA512'))
+
+/* The system's texts for EISDIR and ENOTDIR, from names that always give them. */
+isdirtext:
+  if eisdir == '' then call QAVFileDigest '/', 'MD5', 'eisdir'
+  return eisdir
+notdirtext:
+  if enotdir == '' then call QAVFileDigest '/dev/null/.', 'MD5', 'enotdir'
+  return enotdir
+
+/* Reads file arg(1) into hx.1... as hex lines of up to 64 KiB of bytes;
+   '' when done, else the reason (or "read error" part way). */
+hexread:
+  hx.0 = 0; hj = 1
+  call value 'QAVSUM_FILE', arg(1), 'ENVIRONMENT'
+  address system 'exec od -An -v -tx1 -w65536 -- "$QAVSUM_FILE" 2>/dev/null' with output stem hx.
+  if rc = 0 then return ''
+  if hx.0 > 0 then return 'read error'
+  call QAVFileDigest arg(1), 'MD5', 'why'
+  if why == '' | why == isdirtext() then return 'read error'
+  return why
+
+/* Whether ooRexx would tidy the name: a ".", ".." or empty part. */
+tidied: procedure
+  t = arg(1)'/'
+  if left(t, 2) == './' then t = substr(t, 2)
+  else if left(t, 1) \== '/' then t = '/'t
+  return pos('//', t) > 0 | pos('/./', t) > 0 | pos('/../', t) > 0
 
 plural: procedure
   if arg(1) = 1 then return arg(2)
@@ -623,6 +708,75 @@ utf8locale: procedure
   return stream(dir || v'/LC_CTYPE', 'c', 'query exists') \== '',
     | stream(dir || lang'.utf8/LC_CTYPE', 'c', 'query exists') \== '',
     | stream(dir'locale-archive', 'c', 'query exists') \== ''
+
+/* The words the interpreter itself was started with, from
+   /proc/self/cmdline: the shell has already taken their quotes off, and
+   the interpreter joined them into the one string with single blanks, so
+   "with space" cannot be told from two words in that string. They are
+   used when there are two or more after the program's name and they join
+   back into exactly the string; a single word is a string to split. */
+cmdwords: procedure expose argv. argc
+  parse arg line
+  f = '/proc/self/cmdline'
+  s = ''
+  do 65536                  /* its size reads as 0: one byte at a time */
+    c = charin(f, , 1)
+    if c == '' then leave
+    s = s || c
+  end
+  call stream f, 'c', 'close'
+  n = 0
+  do while s \== ''
+    parse var s w '00'x s
+    n = n + 1
+    word.n = w
+  end
+  /* Word 1 is the interpreter, then its own options, then the program. */
+  do k = 2 to n while left(word.k, 1) == '-'; end
+  if n - k < 2 then return 0
+  j = k + 1
+  joined = word.j
+  do m = j + 1 to n; joined = joined word.m; end
+  if joined \== line then return 0
+  argc = n - k
+  do i = 1 to argc
+    m = k + i
+    argv.i = word.m
+  end
+  return 1
+
+/* Splits the command string into argv. as a shell does with plain
+   quoting: blanks, tabs and newlines separate words; '...' and "..."
+   group and lose their quotes; a backslash is an ordinary character. */
+splitwords: procedure expose argv. argc me nl
+  parse arg s
+  ws = '2009'x || nl
+  argc = 0
+  k = verify(s, ws)
+  do while k > 0
+    w = ''
+    do while k > 0
+      c = substr(s, k, 1)
+      if pos(c, ws) > 0 then leave
+      if c == '"' | c == "'" then do
+        e = pos(c, s, k + 1)
+        if e = 0 then call badopt 'unmatched' c 'in the command line'
+        w = w || substr(s, k + 1, e - k - 1)
+      end
+      else do
+        e = verify(s, ws'"'"'", 'M', k)
+        if e = 0 then e = length(s) + 1
+        w = w || substr(s, k, e - k)
+        e = e - 1
+      end
+      k = e + 1
+      if k > length(s) then k = 0
+    end
+    argc = argc + 1
+    argv.argc = w
+    if k > 0 then k = verify(s, ws, 'N', k)
+  end
+  return
 
 novalue:
   call charout 'stderr', me': internal error: variable' condition('D') 'has no value, line' sigl || nl

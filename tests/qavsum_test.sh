@@ -1,18 +1,60 @@
 #!/bin/sh
 # qavsum against coreutils: every row of the table below runs qavsum and
-# md5sum/sha1sum/cksum with the same arguments and standard input, and
-# compares standard output, standard error (program name replaced) and
-# exit status byte for byte. Then what a table row cannot show: FIFOs,
-# /proc, constant memory on a large stdin, MD4, help and version, and -c
-# over the installed Debian packages' md5sums.
-# Usage: qavsum_test.sh QAVSUM   (with LD_LIBRARY_PATH reaching the library)
+# md5sum/sha1sum/sha256sum/sha512sum/cksum with the same arguments and
+# standard input, and compares standard output, standard error (program
+# name replaced) and exit status byte for byte. Then what a table row
+# cannot show: FIFOs, /proc, constant memory on a large stdin, MD4, the
+# one-string command line, help and version, and -c over the installed
+# Debian packages' md5sums.
+# Usage: qavsum_test.sh QAVSUM [INTERPRETER]   (with LD_LIBRARY_PATH reaching the library)
+# QAVSUM alone runs as a command (its #! line: Regina's -a, a word per
+# argument). With INTERPRETER (ooRexx's rexx, or regina) every run is
+# "INTERPRETER QAVSUM 'ONE STRING'": the interpreter hands qavsum its
+# command line as one string, so the words are quoted for qavsum's own
+# splitting and names with blanks, quotes or newlines must arrive whole.
 set -u
-qavsum=$1
-case $qavsum in /*) ;; *) qavsum=$PWD/$qavsum ;; esac
+prog=$1 interp=${2:-}
+case $prog in /*) ;; *) prog=$PWD/$prog ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"           # the unreadable-file rows run as nobody
 cd "$work" || exit 1
+
+# shq WORD: WORD in '...' for a shell or qavsum's own splitting ('"'"' for a
+# quote in it); plain words stay bare, so both kinds are split. Kept as
+# text, for the wrapper below.
+SHQ=$(cat <<'EOF'
+shq() {
+    case $1 in
+        *[!A-Za-z0-9_./=,+@%:-]*|'') ;;
+        *) printf '%s' "$1"; return ;;
+    esac
+    q= r=$1
+    while :; do
+        case $r in
+            *\'*) pre=${r%%\'*} q=$q$pre\'\"\'\"\' r=${r#*\'} ;;
+            *) break ;;
+        esac
+    done
+    printf "'%s'" "$q$r"
+}
+EOF
+)
+eval "$SHQ"
+if [ -n "$interp" ]; then
+    # A command, so that env, setpriv and the FIFO rows run it as they run qavsum.
+    qavsum=$work/qavsum-one
+    {
+        echo '#!/bin/sh'
+        printf '%s\n' "$SHQ"
+        echo 's='
+        echo 'for w do s="$s $(shq "$w")"; done'
+        printf 'exec %s %s "${s# }"\n' "$(shq "$interp")" "$(shq "$prog")"
+    } > "$qavsum"
+    chmod 755 "$qavsum"
+else
+    qavsum=$prog
+fi
 passed=0 failed=0 skipped=0
 ok() { passed=$((passed + 1)); }
 bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
@@ -36,7 +78,9 @@ printf 'n' > "$NL"
 printf 'r' > "$CR"
 printf 't' > "$TAB"
 printf 'c' > changed
+printf 'q' > 'say "hi"'
 mkdir dir
+ln -s dir dirlink
 echo secret > locked
 chmod 000 locked
 FILES="empty abc 'name with space.txt' binary.bin large.bin 'back\\slash' \"\$NL\" \"\$CR\" \"\$TAB\""
@@ -45,8 +89,16 @@ eval "sha1sum $FILES" > good.sha1
 eval "md5sum --tag $FILES" > tags.md5
 eval "sha1sum --tag $FILES" > tags.sha1
 cat tags.md5 tags.sha1 > mixed.tags
+for a in sha256 sha512; do
+    eval "${a}sum $FILES" > good.$a
+    eval "${a}sum --tag $FILES" > tags.$a
+done
+cat tags.md5 tags.sha256 tags.sha1 tags.sha512 > all.tags
 cp good.md5 stdin               # names Regina would take for its own streams
 cp good.md5 '<stdin>'
+cp good.md5 'STDIN:'            # ooRexx's
+cp good.md5 STDERR
+cp good.md5 '~'                 # ooRexx's own name for the home directory
 sed 's/$/\r/' good.md5 > crlf.md5
 HA=$(md5sum < abc | cut -c1-32)
 HE=$(md5sum < empty | cut -c1-32)
@@ -74,6 +126,17 @@ TB=$(printf '\t')
     printf '%s  abc\n%s  changed\n%s abc\n%s  abc\n' "$SA" "$SA" "$SA" "${SA%?}"
     printf 'SHA1 (abc) = %s\nSHA1 (abc) = %s\nMD5 (abc) = %s\n' "$SA" "$HA" "$SA"
 } > bad.sha1
+# SHA-256 and SHA-512 lines of the wrong length or tag, for either.
+for a in sha256 sha512; do
+    H=$("${a}sum" < abc | cut -d" " -f1)
+    case $a in sha256) T=SHA256 O=SHA512 ;; *) T=SHA512 O=SHA256 ;; esac
+    {
+        printf '%s  abc\n%s  changed\n%s abc\n%s  abc\n%s0  abc\n' "$H" "$H" "$H" "${H%?}" "$H"
+        printf '%s (abc) = %s\n%s(abc)=%s\n%s (abc) = %s\n' "$T" "$H" "$T" "$H" "$T" "$HA"
+        printf '%s (abc) = %s\nMD5 (abc) = %s\n%s (abc) = %s\n' "$T" "${H%?}" "$H" "$O" "$H"
+        printf '%s  abc\n%s  abc\n' "$(printf '%s' "$H" | tr a-f A-F)" "$SA"
+    } > bad.$a
+done
 # Escaped names: only \\, \n and \r undo; a name with a newline shows escaped.
 {
     printf '\\%s  back\\\\slash\n\\%s  new\\nline\n\\%s  cr\\rname\n' "$HX" "$HN" "$HR"
@@ -199,6 +262,18 @@ done <<'EOF'
 -|md5sum||/dev/null|--bin abc -- -b
 -|md5sum||/dev/null|abc -b --text
 env POSIXLY_CORRECT=1|md5sum||/dev/null|abc -b
+-|sha256sum|-a sha256|/dev/null|$FILES
+-|sha512sum|-a sha512|/dev/null|$FILES
+-|sha256sum|--algorithm=SHA256|/dev/null|abc empty
+-|sha512sum|-asha512|/dev/null|abc
+-|sha256sum|--alg sha256|/dev/null|-b --tag $FILES
+-|sha512sum|-a sha512|/dev/null|--tag $FILES
+-|sha512sum|-a sha512|/dev/null|-z $FILES
+# A single name with blanks or quotes stays one word.
+-|md5sum||/dev/null|'name with space.txt'
+-|md5sum||/dev/null|'say "hi"'
+-|md5sum||/dev/null|''
+-|sha256sum|-a sha256|/dev/null|"$NL"
 # Standard input: "-", no file at all, twice, a pipe, a directory.
 -|md5sum||abc|-
 -|md5sum||abc|
@@ -207,10 +282,15 @@ env POSIXLY_CORRECT=1|md5sum||/dev/null|abc -b
 -|sha1sum|-a sha1|large.bin|
 -|md5sum||pipe:large.bin|
 -|md5sum||dir|-
+-|sha256sum|-a sha256|binary.bin|- abc
+-|sha512sum|-a sha512|pipe:large.bin|
+-|sha256sum|-a sha256|dir|-
 # Files that cannot be read; the others are still done.
 -|md5sum||/dev/null|abc dir missing abc
 nobody|md5sum||/dev/null|locked abc
 -|md5sum||/dev/null|/proc/version /proc/cmdline /dev/null
+-|sha512sum|-a sha512|/dev/null|abc dir missing abc
+nobody|sha256sum|-a sha256|/dev/null|locked abc
 env LC_ALL=C|md5sum||/dev/null|-- $QNAMES
 C.UTF-8|md5sum||/dev/null|-- $QNAMES
 # Options coreutils refuses.
@@ -241,6 +321,7 @@ C.UTF-8|md5sum||/dev/null|-- $QNAMES
 # Checking.
 -|md5sum||/dev/null|-c good.md5
 -|md5sum||/dev/null|-c stdin '<stdin>'
+-|md5sum||/dev/null|-c STDIN: STDERR
 -|sha1sum|-a sha1|/dev/null|-c good.sha1
 -|md5sum||/dev/null|-c crlf.md5
 -|md5sum||/dev/null|-c bad.md5
@@ -261,17 +342,29 @@ C.UTF-8|md5sum||/dev/null|-- $QNAMES
 -|md5sum||/dev/null|-c -w nul.md5
 -|md5sum||/dev/null|-c -w many.md5
 -|md5sum||/dev/null|-c --quiet many.md5
+-|sha256sum|-a sha256|/dev/null|-c good.sha256
+-|sha512sum|-a sha512|/dev/null|-c good.sha512
+-|sha256sum|-a sha256|/dev/null|-c -w bad.sha256
+-|sha512sum|-a sha512|/dev/null|-c -w bad.sha512
+-|sha256sum|-a sha256|/dev/null|-c --strict --quiet bad.sha256
+-|sha512sum|-a sha512|/dev/null|-c --status bad.sha512
+-|sha512sum|-a sha512|/dev/null|-c -w good.sha256
 # The checksum file on standard input, and "-" named in one.
 -|md5sum||good.md5|-c
 -|md5sum||good.md5|-c -
 -|md5sum||abc|-c dash.md5
 -|md5sum||dash.md5|-c -w -
 -|md5sum||junk.md5|-c -
+-|sha512sum|-a sha512|good.sha512|-c
+-|sha256sum|-a sha256|junk.md5|-c -w -
 -|md5sum||dir|-c
 # Checksum files that are missing, unreadable, a directory, or hold nothing.
 -|md5sum||/dev/null|-c junk.md5
 -|md5sum||/dev/null|-c --status junk.md5 good.md5
 -|md5sum||/dev/null|-c missing good.md5 dir
+-|md5sum||dirlink|-c dirlink -
+# Names the system resolves part by part, not as ooRexx tidies them.
+-|md5sum||/dev/null|-c good.md5/ x/../good.md5 ./dir/..//good.md5 . '~'
 nobody|md5sum||/dev/null|-c locked
 -|md5sum||/dev/null|-c --ignore-missing missing.md5
 -|md5sum||/dev/null|-c --ignore-missing --status missing.md5
@@ -282,6 +375,11 @@ nobody|md5sum||/dev/null|-c locked
 -|md5sum|-a sha1|/dev/null|-c tags.md5
 -|cksum||/dev/null|-c mixed.tags
 -|cksum|-a sha1|/dev/null|--quiet -c mixed.tags
+-|sha256sum|-a sha256|/dev/null|-c tags.sha256
+-|sha512sum||/dev/null|-c tags.sha512
+-|sha256sum|-a sha512|/dev/null|-c tags.sha256
+-|cksum||/dev/null|-c all.tags
+-|cksum|-a sha256|/dev/null|-c --ignore-missing all.tags
 EOF
 
 # --- beyond the table ------------------------------------------------------
@@ -314,6 +412,50 @@ empty: OK
 abc: FAILED
 qavsum: WARNING: 1 computed checksum did NOT match"
 
+# One command string, split by qavsum itself: what Regina without -a and
+# ooRexx hand over. TOOL | THE STRING (printf %b escapes) | TOOL'S SHELL
+# WORDS; standard input is abc.
+one=$interp
+[ -n "$one" ] || one=$(sed -n '1s/^#! *\([^ ]*\).*/\1/p' "$prog")
+while IFS='|' read -r tool str words; do
+    case $tool in '#'*|'') continue ;; esac
+    [ -n "$table" ] || continue
+    str=$(printf '%bx' "$str") str=${str%x}
+    eval "$tool $words" < abc > ref.out 2> ref.err
+    ref_rc=$?
+    "$one" "$prog" "$str" < abc > our.out 2> our.err
+    our_rc=$?
+    sed "s/^$tool: /qavsum: /" ref.err > ref.err2
+    if cmp -s ref.out our.out && cmp -s ref.err2 our.err && [ "$ref_rc" = "$our_rc" ]; then
+        ok
+    else
+        bad "one string [$str]: status $our_rc, want $ref_rc (as $tool $words)"
+        diff ref.out our.out | cat -A | head -10
+        diff ref.err2 our.err | cat -A | head -10
+    fi
+done <<'EOF'
+md5sum|-a md5 abc "name with space.txt"|abc 'name with space.txt'
+md5sum|  abc \t empty  |abc empty
+md5sum|abc\nempty|abc empty
+md5sum|'name with space.txt'|'name with space.txt'
+md5sum|"it's" 'say "hi"' '"q"'|"it's" 'say "hi"' '"q"'
+md5sum|'na'me" with "'space.txt' ab"c"""|'name with space.txt' abc
+md5sum|'' ""|'' ''
+md5sum|"new\nline" 'tab\tname' "cr\rname"|"$NL" "$TAB" "$CR"
+md5sum|back\\slash|'back\slash'
+md5sum||
+md5sum| \t |
+md5sum|-|-
+md5sum|-c good.md5 --quiet|-c good.md5 --quiet
+sha256sum|-a sha256 --tag abc 'name with space.txt'|--tag abc 'name with space.txt'
+sha512sum|--algorithm=sha512 -c good.sha512|-c good.sha512
+EOF
+expect "no argument at all: standard input" "$("$one" "$prog" < abc 2>&1)" "$(md5sum < abc)"
+printf '%s\n' "qavsum: unmatched \" in the command line" "Try 'qavsum --help' for more information." > want.err
+"$one" "$prog" 'abc "name with' > our.out 2> our.err
+expect "one string, unmatched quote: status" "$?" 1
+expect "one string, unmatched quote" "$(cat our.out our.err)" "$(cat want.err)"
+
 # Help, version and an unknown algorithm.
 "$qavsum" --help > help.out 2>&1
 expect "--help status" "$?" 0
@@ -325,10 +467,15 @@ for o in -a, --algorithm -b, --binary -c, --check --tag -t, --text -z, --zero --
     grep -q -- "$o" help.out || missing="$missing $o"
 done
 expect "--help lists every option" "$missing" ""
+missing=
+for a in md5 md4 sha1 sha256 sha512 MD5 MD4 SHA1 SHA256 SHA512; do
+    grep -q "$a" help.out || missing="$missing $a"
+done
+expect "--help names every algorithm and BSD tag" "$missing" ""
 expect "--version" "$("$qavsum" --ver | head -1)" "qavsum (QAVFUNC) 1.0.0"
 "$qavsum" -a md2 abc > opt.out 2> opt.err
 expect "unknown algorithm: status" "$?" 1
-expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4 or sha1)
+expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha256 or sha512)
 Try 'qavsum --help' for more information."
 
 # -c over every installed Debian package's md5sums, run from /, both at once.
@@ -347,6 +494,13 @@ if ls /var/lib/dpkg/info/*.md5sums > /dev/null 2>&1; then
     fi
 else
     skip "no /var/lib/dpkg/info/*.md5sums"
+fi
+
+# Words of their own through the interpreter, as a user types them: the
+# shell takes the quotes off, and qavsum takes the words from the process.
+if [ -n "$interp" ]; then
+    expect "words typed after the interpreter" "$("$interp" "$prog" -a md5 abc 'name with space.txt' 2>&1)" \
+        "$(md5sum abc 'name with space.txt')"
 fi
 
 echo "$passed passed, $failed failed, $skipped skipped"
