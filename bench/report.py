@@ -18,7 +18,10 @@ SIZES = [64, 1024, 16384, 1048576]
 NO_SHAEXT = ":~0x20000000"  # OpenSSL without the SHA extensions
 
 
-def run_bench(filt, env_extra=None, reps=25):
+REPS = int(os.environ.get("QAV_BENCH_REPS", "15"))
+
+
+def run_bench(filt, env_extra=None, reps=REPS):
     env = dict(os.environ, **(env_extra or {}))
     out = subprocess.run(
         [BENCH, f"--benchmark_filter={filt}", "--benchmark_min_time=0.1",
@@ -28,9 +31,10 @@ def run_bench(filt, env_extra=None, reps=25):
     data = json.loads(out)
     best = {}
     for b in data["benchmarks"]:
-        if b.get("run_type") != "iteration":
+        if b.get("run_type") != "iteration" or "bytes_per_second" not in b:
             continue
-        best[b["run_name"]] = max(best.get(b["run_name"], 0.0), b["bytes_per_second"])
+        name = b["run_name"].removesuffix("/real_time")
+        best[name] = max(best.get(name, 0.0), b["bytes_per_second"])
     return data["context"], best
 
 
@@ -46,10 +50,11 @@ def file_bench_input():
     return path
 
 
-def hyperfine(commands, runs=5):
+def hyperfine(commands, runs=3):
     """Wall-clock medians of whole commands, timed side by side by hyperfine."""
     out = os.path.join(BUILD, "hyperfine.json")
-    subprocess.run(["hyperfine", "--warmup", "1", "--runs", str(runs), "--export-json", out, *commands],
+    # -i: md5sum -c exits 1 when a listed file has changed since it was installed.
+    subprocess.run(["hyperfine", "-i", "--warmup", "1", "--runs", str(runs), "--export-json", out, *commands],
                    check=True, capture_output=True, text=True, env=qavsum_env())
     with open(out) as f:
         return [r["median"] for r in json.load(f)["results"]]
@@ -112,7 +117,7 @@ def compiler_line():
 
 
 def main():
-    ctx, best = run_bench(".*")
+    ctx, best = run_bench("-file_.*")
     _, noshaext = run_bench("(sha1_portable|sha1_avx2|openssl_sha1)", {"OPENSSL_ia32cap": NO_SHAEXT})
 
     env = dict(os.environ, LD_LIBRARY_PATH=f"{BUILD}:{os.path.join(BUILD, 'bench')}")
@@ -141,7 +146,7 @@ def main():
     # Files: QAVFileDigest of the cached 1 GiB file against the engine on
     # 1 MiB in memory, in the same run.
     bigfile = file_bench_input()
-    _, files = run_bench("(file_(md5|md4|sha1)|engine_(md5|md4|sha1)/1048576)$",
+    _, files = run_bench("(file_(md5|md4|sha1)/real_time|engine_(md5|md4|sha1)/1048576)$",
                          {"QAV_BENCH_FILE": bigfile}, reps=5)
 
     # The incremental functions from REXX, 1 MiB pieces against one string.
@@ -171,7 +176,7 @@ def main():
                     f.write(g.read())
     with open(sums, "rb") as f:
         nsums = sum(1 for _ in f)
-    wall["check"] = hyperfine([f"cd / && {qavsum} -c {sums}", f"cd / && md5sum -c {sums}"], runs=3)
+    wall["check"] = hyperfine([f"cd / && {qavsum} -c {sums}", f"cd / && md5sum -c {sums}"])
 
     def ratio(ours, theirs, table=best):
         return table[ours] / table[theirs]
@@ -248,7 +253,7 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
     lines = [
         "# Performance",
         "",
-        "Written by `make bench`; do not edit. Every figure is the best of 25",
+        f"Written by `make bench`; do not edit. Every figure is the best of {REPS}",
         "interleaved repetitions, and every ratio compares two figures of the same",
         "run. \"Ours\" is the engine called directly; \"entry\" is the exported",
         "function called as a host calls it (an `RXSTRING` argument, a 256-byte",
@@ -344,8 +349,8 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
         lines.append(f"| {a} | {w:,.0f} | {p:,.0f} | {r:.3f} |")
     lines += [
         "",
-        "`qavsum` against coreutils as whole commands, median wall time of 5 runs",
-        "by hyperfine (3 for `-c`), peak RSS from GNU time:",
+        "`qavsum` against coreutils as whole commands, median wall time of 3 runs",
+        "by hyperfine, peak RSS from GNU time:",
         "",
         "| what | qavsum s | coreutils s | ratio | qavsum peak RSS MiB |",
         "|---|---|---|---|---|",
