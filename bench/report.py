@@ -356,7 +356,7 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
         "|---|---|---|---|---|",
     ]
     for k, (ours, theirs) in cmds.items():
-        lines.append(f"| `{theirs.replace(bigfile, '1GiB')}` | {wall[k][0]:.3f} | {wall[k][1]:.3f} | "
+        lines.append(f"| `{theirs.replace(bigfile, '1GiB').replace('|', chr(92) + '|')}` | {wall[k][0]:.3f} | {wall[k][1]:.3f} | "
                      f"{wall[k][0] / wall[k][1]:.3f} | {rss[k]:.1f} |")
     lines.append(f"| `md5sum -c` over {nsums:,} Debian md5sums | {wall['check'][0]:.3f} | "
                  f"{wall['check'][1]:.3f} | {wall['check'][0] / wall['check'][1]:.3f} | |")
