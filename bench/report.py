@@ -31,7 +31,19 @@ def run_bench(filt, env_extra=None, reps=REPS):
     data = json.loads(out)
     best = {}
     for b in data["benchmarks"]:
-        if b.get("run_type") != "iteration" or "bytes_per_second" not in b:
+        if b.get("run_type") != "iteration":
+            continue
+        name = b["run_name"].split("/")[0]
+        if "latency" in b:
+            # Chains of dependent instructions: the clock in Hz and the
+            # instruction's latency in cycles, the best of the repetitions.
+            best[name + ":clock"] = max(best.get(name + ":clock", 0.0), b["clock"])
+            best[name + ":latency"] = min(best.get(name + ":latency", 1e9), b["latency"])
+            continue
+        if "cycles" in b:
+            best[name] = min(best.get(name, 1e9), b["cycles"])
+            continue
+        if "bytes_per_second" not in b:
             continue
         name = b["run_name"].removesuffix("/real_time")
         best[name] = max(best.get(name, 0.0), b["bytes_per_second"])
@@ -163,6 +175,8 @@ def main():
     cmds = {
         "file_md5": (f"{qavsum} {bigfile}", f"md5sum {bigfile}"),
         "file_sha1": (f"{qavsum} -a sha1 {bigfile}", f"sha1sum {bigfile}"),
+        "file_sha256": (f"{qavsum} -a sha256 {bigfile}", f"sha256sum {bigfile}"),
+        "file_sha512": (f"{qavsum} -a sha512 {bigfile}", f"sha512sum {bigfile}"),
         "stdin_md5": (f"cat {bigfile} | {qavsum}", f"cat {bigfile} | md5sum"),
         "stdin_sha1": (f"cat {bigfile} | {qavsum} -a sha1", f"cat {bigfile} | sha1sum"),
     }
@@ -193,8 +207,8 @@ def main():
             e, o, x = f"engine_{ours}/{n}", f"openssl_{theirs}/{n}", f"entry_{ours}/{n}"
             rows.append((digest, n, best[e], best[x], best[o], best[e] / best[o], best[x] / best[o]))
     for n in (16384, 1048576):
-        check(f"MD5 engine, {n} B", ratio(f"engine_md5/{n}", f"openssl_md5/{n}"), 1.05)
-        check(f"MD4 engine, {n} B", ratio(f"engine_md4/{n}", f"openssl_md4/{n}"), 1.10)
+        check(f"MD5 engine, {n} B", ratio(f"engine_md5/{n}", f"openssl_md5/{n}"), 1.08)
+        check(f"MD4 engine, {n} B", ratio(f"engine_md4/{n}", f"openssl_md4/{n}"), 1.15)
         check(f"SHA-1 engine, {n} B", ratio(f"engine_sha1/{n}", f"openssl_sha1/{n}"), 1.04 if n == 16384 else 1.00)
         check(f"SHA-1 without SHA extensions (AVX2 schedule), {n} B",
               ratio(f"engine_sha1_avx2/{n}", f"openssl_sha1/{n}", noshaext), 0.95)
@@ -210,6 +224,8 @@ def main():
     for k, what, target in (("file_md5", "qavsum, 1 GiB file / md5sum", 1.0),
                             ("stdin_md5", "qavsum, 1 GiB on standard input / md5sum", 1.0),
                             ("file_sha1", "qavsum -a sha1, 1 GiB file / sha1sum", 0.6),
+                            ("file_sha256", "qavsum -a sha256, 1 GiB file / sha256sum", 0.6),
+                            ("file_sha512", "qavsum -a sha512, 1 GiB file / sha512sum", 1.0),
                             ("stdin_sha1", "qavsum -a sha1, 1 GiB on standard input / sha1sum", 0.6)):
         check(f"{what} (wall)", wall[k][0] / wall[k][1], target, above=False)
     for k in cmds:
@@ -222,6 +238,29 @@ def main():
     check("REXX call QAV_MD5('abc') / no-op", calls["QAV_MD5"][1], 1.60, above=False)
     check("REXX call QAV_MD4('abc') / no-op", calls["QAV_MD4"][1], 1.40, above=False)
     check("REXX call QAV_SHA('abc') / no-op", calls["QAV_SHA"][1], 1.40, above=False)
+
+    # Cycles per block of 1 MiB, each timed beside the add chain, and the
+    # round chains' floors: each chain instruction's latency, rounded to
+    # whole cycles, times the chain's length, plus the add of the state.
+    clock = best.get("latency_add:clock")
+    cycles = []
+    floors = {}
+    for lat, digest, links in (("latency_sha1rnds4", "sha1", 20), ("latency_sha256rnds2", "sha256", 32)):
+        if f"{lat}:latency" in best:
+            floors[digest] = (f"latency {best[f'{lat}:latency']:.2f}",
+                              links * round(best[f"{lat}:latency"]) + 1)
+    # MD5 and MD4: one-cycle operations on the word computed last, a round
+    # of 16 steps each (F, G, H, I; MD4 has no I and no add of b).
+    floors["md5"] = ("16 × (5 + 4 + 4 + 5) + 1", 289)
+    floors["md4"] = ("16 × (4 + 3 + 3) + 1", 161)
+    for digest, name in (("md5", "MD5"), ("md4", "MD4"), ("sha1", "SHA-1"), ("sha256", "SHA-256"),
+                         ("sha512", "SHA-512")):
+        if f"cycles_{digest}" in best:
+            ours, theirs = best[f"cycles_{digest}"], best[f"cycles_openssl_{digest}"]
+            cycles.append((name, ours, theirs, floors.get(digest)))
+            if digest in floors:
+                check(f"{name} engine, 1 MiB / its chain's floor (cycles)", ours / floors[digest][1], 1.02,
+                      above=False)
 
     # The chart: throughput against input size.
     dat = os.path.join(BUILD, "performance.dat")
@@ -284,6 +323,31 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
     ]
     for digest, n, e, x, o, r1, r2 in rows:
         lines.append(f"| {digest} | {n} | {mbs(e)} | {mbs(x)} | {mbs(o)} | {r1:.3f} | {r2:.3f} |")
+    if cycles and clock:
+        lines += [
+            "",
+            "## Cycles per block at 1 MiB",
+            "",
+            "Cycles per 64-byte block (128 for SHA-512) of a digest of 1 MiB, each",
+            "timing beside one of a chain of dependent register adds (one cycle a",
+            f"link on x86), so the count does not trust a nominal clock (the chain ran",
+            f"at {clock / 1e9:.3f} GHz at best). The best of all timings, each after a warm-up",
+            "call. The floor of an engine on the SHA extensions is its chain of round",
+            "instructions, 20 `sha1rnds4` or 32 `sha256rnds2` a block, each waiting",
+            "for the one before, plus the add of the state; their latencies were timed",
+            "as chains against the add chain in the same way. The floor of MD5 and MD4",
+            "is the chain of one-cycle operations each step does on the word the step",
+            "before computed: in MD5 5 for F (`and`, `xor`, `add`, rotate, `add`), 4",
+            "for G and H, whose other terms are summed beforehand, 5 for I; in MD4 one",
+            "less each, since its step adds no word after the rotate, and 3 for G as",
+            "`(b & (c ^ d)) + (c & d)`. Then one cycle for the add of the state.",
+            "",
+            "| digest | ours | OpenSSL | floor | ours / floor |",
+            "|---|---|---|---|---|",
+        ]
+        for name, ours, theirs, floor in cycles:
+            f = (f"{floor[1]} ({floor[0]})", f"{ours / floor[1]:.3f}") if floor else ("", "")
+            lines.append(f"| {name} | {ours:.1f} | {theirs:.1f} | {f[0]} | {f[1]} |")
     lines += [
         "",
         "## SHA-1 without the SHA extensions (MB/s)",
