@@ -27,6 +27,16 @@ using HostName = const char*;
 
 #define INCL_REXXSAA
 #define INCL_RXSHV
+// Regina's header includes windows.h under mingw; its min and max macros
+// would break std::numeric_limits<>::max().
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#endif
 #include <rexxsaa.h>
 
 namespace qav {
@@ -56,11 +66,19 @@ inline constexpr HostRet RC_CONTEXT = 449;    // not a context of the incrementa
 
 }  // namespace qav
 
+// A DLL ignores the visibility attribute: there, the entry points are
+// exported by name and nothing else is.
+#if defined(_WIN32)
+#define QAV_EXPORT __declspec(dllexport)
+#else
+#define QAV_EXPORT __attribute__((visibility("default")))
+#endif
+
 // Declares one of the package's exported external functions, with the
 // host's handler signature. No entry function reads the name it was called
 // by or the queue name.
 #define QAV_ENTRY(name)                                                             \
-    extern "C" __attribute__((visibility("default"))) qav::HostRet QAV_APIENTRY name( \
+    extern "C" QAV_EXPORT qav::HostRet QAV_APIENTRY name(                           \
         [[maybe_unused]] qav::HostName called, qav::HostCount argc,                   \
         [[maybe_unused]] qav::HostArgs argv, [[maybe_unused]] qav::HostName queue,     \
         qav::HostString* result) noexcept
