@@ -49,6 +49,27 @@ using HostName = PCSZ;
 }  // namespace qav
 #define QAV_APIENTRY APIENTRY
 
+// On Windows the package takes regina.dll's services by name when it first
+// needs them (rexx/qavwinhost.cpp), rather than through an import of
+// regina.dll: without regina.dll, or with one that lacks a service, the
+// DLL still loads and each call that needs the service is refused. The
+// fake hosts of the tests and Regina's own sources (__REGINA_DLL) define
+// the services under their real names.
+#if defined(_WIN32) && !defined(__REGINA_DLL)
+namespace qav::host {
+APIRET RegisterFunctionDll(PCSZ name, PCSZ module, PCSZ entry) noexcept;
+APIRET DeregisterFunction(PCSZ name) noexcept;
+APIRET QueryFunction(PCSZ name) noexcept;
+APIRET VariablePool(PSHVBLOCK request) noexcept;
+PVOID AllocateMemory(ULONG size) noexcept;
+}  // namespace qav::host
+#define RexxRegisterFunctionDll qav::host::RegisterFunctionDll
+#define RexxDeregisterFunction qav::host::DeregisterFunction
+#define RexxQueryFunction qav::host::QueryFunction
+#define RexxVariablePool qav::host::VariablePool
+#define RexxAllocateMemory qav::host::AllocateMemory
+#endif
+
 #endif
 
 namespace qav {
