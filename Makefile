@@ -8,8 +8,12 @@ TEST_PKGS  = $(BUILD_PKGS) libgtest-dev libssl-dev valgrind python3
 BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev gnuplot-nox python3 hyperfine time
 FUZZ_PKGS  = $(TEST_PKGS) clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
+# The Windows build: mingw-w64's -posix compilers, wine for the tests,
+# libgcrypt as their reference, GoogleTest's sources, Regina's header.
+WINDOWS_PKGS = cmake make python3 libregina3-dev g++-mingw-w64-x86-64-posix wine wine64 \
+               libgcrypt-mingw-w64-dev googletest
 
-.PHONY: all build demo test bench check asan tsan fuzz i386 oorexx oorexx-build package package-check deps-build deps-test deps-bench deps-fuzz clean
+.PHONY: all build demo test bench check asan tsan fuzz i386 oorexx oorexx-build windows package package-check deps-build deps-test deps-bench deps-fuzz deps-windows clean
 
 all: build
 
@@ -26,6 +30,9 @@ deps-fuzz:
 deps-bench:
 	@sh scripts/deps.sh $(BENCH_PKGS)
 
+deps-windows:
+	@sh scripts/deps.sh $(WINDOWS_PKGS)
+
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
@@ -41,8 +48,8 @@ test: deps-test $(BUILD)/CMakeCache.txt
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Everything CI runs: the suite, then the same code under the sanitizers,
-# the fuzzer and a 32-bit build.
-check: test asan tsan fuzz i386 oorexx package-check
+# the fuzzer, a 32-bit build and the Windows DLL.
+check: test asan tsan fuzz i386 oorexx windows package-check
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite,
 # the REXX scripts included; the leak checker is on for the unit tests.
@@ -88,6 +95,15 @@ oorexx-build:
 	cmake --build build-oorexx -j $(JOBS)
 	cd build-oorexx && ctest --output-on-failure -j $(JOBS)
 
+# QAVFUNC.DLL for Regina on Windows x86-64, cross-built with mingw-w64
+# into build-windows; the unit tests and a C host that loads the DLL beside
+# a stand-in regina.dll run under wine, in a wine prefix of the build's own.
+windows: deps-windows
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw64.cmake \
+	      -DCMAKE_BUILD_TYPE=Release -DQAV_TESTS=ON -DQAV_REXX_TESTS=OFF
+	cmake --build build-windows -j $(JOBS)
+	cd build-windows && ctest --output-on-failure -j $(JOBS)
+
 # A Debian package, qavfunc_<version>_<arch>.deb in build-pkg/, for /usr.
 package: deps-build
 	sh scripts/deps.sh dpkg-dev file
@@ -108,4 +124,4 @@ bench: deps-bench $(BUILD)/CMakeCache.txt
 	python3 bench/report.py $(CURDIR)/$(BUILD) $(CURDIR)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386 build-oorexx build-pkg
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386 build-oorexx build-windows build-pkg

@@ -12,6 +12,9 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#endif
 
 namespace qav {
 
@@ -30,10 +33,25 @@ ssize_t READ_SOME(int fd, std::uint8_t* buf, std::size_t size, int& err) noexcep
     }
 }
 
-// Page-aligned buffers: the kernel copies into them at full speed.
+// Page-aligned buffers: the kernel copies into them at full speed. The C
+// runtime on Windows has no aligned_alloc that free() takes back.
 std::uint8_t* CHUNKS(std::size_t count) noexcept
 {
+#if defined(_WIN32)
+    return static_cast<std::uint8_t*>(
+        VirtualAlloc(nullptr, count * FILE_CHUNK, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+#else
     return static_cast<std::uint8_t*>(std::aligned_alloc(4096, count * FILE_CHUNK));
+#endif
+}
+
+void FREE_CHUNKS(std::uint8_t* buf) noexcept
+{
+#if defined(_WIN32)
+    VirtualFree(buf, 0, MEM_RELEASE);
+#else
+    std::free(buf);
+#endif
 }
 
 int DIGEST_LOOP(const AlgoRow& algo, int fd, Stream& s) noexcept
@@ -44,7 +62,7 @@ int DIGEST_LOOP(const AlgoRow& algo, int fd, Stream& s) noexcept
     int err = 0;
     for (ssize_t got; (got = READ_SOME(fd, buf, FILE_CHUNK, err)) > 0;)
         algo.update(s, buf, static_cast<std::size_t>(got));
-    std::free(buf);
+    FREE_CHUNKS(buf);
     return err;
 }
 
@@ -93,15 +111,20 @@ int DIGEST_AHEAD(const AlgoRow& algo, int fd, Stream& s, bool& started) noexcept
     r.buf = CHUNKS(2);
     if (r.buf == nullptr)
         return ENOMEM;
+    pthread_t reader;
+#if defined(_WIN32)
+    // No POSIX signals to keep away from the reader there.
+    started = pthread_create(&reader, nullptr, READER, &r) == 0;
+#else
     // Signals stay with the interpreter's thread.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    pthread_t reader;
     started = pthread_create(&reader, nullptr, READER, &r) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+#endif
     if (!started) {
-        std::free(r.buf);
+        FREE_CHUNKS(r.buf);
         return EAGAIN;
     }
     int err = 0;
@@ -124,7 +147,7 @@ int DIGEST_AHEAD(const AlgoRow& algo, int fd, Stream& s, bool& started) noexcept
     pthread_join(reader, nullptr);
     pthread_mutex_destroy(&r.lock);
     pthread_cond_destroy(&r.turn);
-    std::free(r.buf);
+    FREE_CHUNKS(r.buf);
     return err;
 }
 
@@ -153,6 +176,28 @@ int DIGEST_FD(const AlgoRow& algo, int fd, char* text) noexcept
 
 int DIGEST_FILE(const AlgoRow& algo, const char* path, char* text) noexcept
 {
+#if defined(_WIN32)
+    // The bytes as they are: in text mode the C runtime would turn CR LF
+    // into LF and end the data at a Ctrl-Z. Standard input gets its mode
+    // back for the interpreter afterwards.
+    if (std::strcmp(path, STDIN_NAME) == 0) {
+        const int mode = _setmode(STDIN_FILENO, _O_BINARY);
+        const int err = DIGEST_FD(algo, STDIN_FILENO, text);
+        if (mode != -1)
+            _setmode(STDIN_FILENO, mode);
+        return err;
+    }
+    int fd;
+    do
+        fd = open(path, O_RDONLY | O_BINARY | O_NOINHERIT);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // The C runtime refuses to open a directory with EACCES.
+        const int err = errno;
+        struct stat st;
+        return err == EACCES && stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : err;
+    }
+#else
     if (std::strcmp(path, STDIN_NAME) == 0)
         return DIGEST_FD(algo, STDIN_FILENO, text);
     int fd;
@@ -161,6 +206,7 @@ int DIGEST_FILE(const AlgoRow& algo, const char* path, char* text) noexcept
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno;
+#endif
     const int err = DIGEST_FD(algo, fd, text);
     close(fd);
     return err;
@@ -179,7 +225,11 @@ namespace {
 
 const char* ERROR_TEXT(int err, char* buf, std::size_t size) noexcept
 {
+#if defined(_WIN32)
+    return PICK_TEXT(strerror_s(buf, size, err), buf);
+#else
     return PICK_TEXT(strerror_r(err, buf, size), buf);
+#endif
 }
 
 }  // namespace qav

@@ -27,6 +27,16 @@ using HostName = const char*;
 
 #define INCL_REXXSAA
 #define INCL_RXSHV
+// Regina's header includes windows.h under mingw; its min and max macros
+// would break std::numeric_limits<>::max().
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#endif
 #include <rexxsaa.h>
 
 namespace qav {
@@ -38,6 +48,27 @@ using HostArgs = PRXSTRING;
 using HostName = PCSZ;
 }  // namespace qav
 #define QAV_APIENTRY APIENTRY
+
+// On Windows the package takes regina.dll's services by name when it first
+// needs them (rexx/qavwinhost.cpp), rather than through an import of
+// regina.dll: without regina.dll, or with one that lacks a service, the
+// DLL still loads and each call that needs the service is refused. The
+// fake hosts of the tests and Regina's own sources (__REGINA_DLL) define
+// the services under their real names.
+#if defined(_WIN32) && !defined(__REGINA_DLL)
+namespace qav::host {
+APIRET RegisterFunctionDll(PCSZ name, PCSZ module, PCSZ entry) noexcept;
+APIRET DeregisterFunction(PCSZ name) noexcept;
+APIRET QueryFunction(PCSZ name) noexcept;
+APIRET VariablePool(PSHVBLOCK request) noexcept;
+PVOID AllocateMemory(ULONG size) noexcept;
+}  // namespace qav::host
+#define RexxRegisterFunctionDll qav::host::RegisterFunctionDll
+#define RexxDeregisterFunction qav::host::DeregisterFunction
+#define RexxQueryFunction qav::host::QueryFunction
+#define RexxVariablePool qav::host::VariablePool
+#define RexxAllocateMemory qav::host::AllocateMemory
+#endif
 
 #endif
 
@@ -56,11 +87,19 @@ inline constexpr HostRet RC_CONTEXT = 449;    // not a context of the incrementa
 
 }  // namespace qav
 
+// A DLL ignores the visibility attribute: there, the entry points are
+// exported by name and nothing else is.
+#if defined(_WIN32)
+#define QAV_EXPORT __declspec(dllexport)
+#else
+#define QAV_EXPORT __attribute__((visibility("default")))
+#endif
+
 // Declares one of the package's exported external functions, with the
 // host's handler signature. No entry function reads the name it was called
 // by or the queue name.
 #define QAV_ENTRY(name)                                                             \
-    extern "C" __attribute__((visibility("default"))) qav::HostRet QAV_APIENTRY name( \
+    extern "C" QAV_EXPORT qav::HostRet QAV_APIENTRY name(                           \
         [[maybe_unused]] qav::HostName called, qav::HostCount argc,                   \
         [[maybe_unused]] qav::HostArgs argv, [[maybe_unused]] qav::HostName queue,     \
         qav::HostString* result) noexcept

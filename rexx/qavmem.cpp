@@ -12,10 +12,10 @@ std::uint32_t DosAllocMem(void** block, std::size_t size, std::uint32_t /*flags*
 {
     *block = nullptr;
     if (size == 0 || size > std::numeric_limits<HostLength>::max())
-        return ERROR_NOT_ENOUGH_MEMORY;
+        return DOSERR_NOT_ENOUGH_MEMORY;
     void* p = RexxAllocateMemory(static_cast<HostLength>(size));
     if (p == nullptr)
-        return ERROR_NOT_ENOUGH_MEMORY;
+        return DOSERR_NOT_ENOUGH_MEMORY;
     *block = p;
     return 0;
 }

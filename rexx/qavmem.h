@@ -13,11 +13,11 @@ inline constexpr std::uint32_t PAG_READ = 0x0001;
 inline constexpr std::uint32_t PAG_WRITE = 0x0002;
 inline constexpr std::uint32_t PAG_COMMIT = 0x0010;
 
-// OS/2's ERROR_NOT_ENOUGH_MEMORY.
-inline constexpr std::uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
+// OS/2's ERROR_NOT_ENOUGH_MEMORY, named apart from winerror.h's macro of that name.
+inline constexpr std::uint32_t DOSERR_NOT_ENOUGH_MEMORY = 8;
 
 // Stores a committed, readable and writable block of `size` bytes in
-// `*block` and returns 0, or returns ERROR_NOT_ENOUGH_MEMORY.
+// `*block` and returns 0, or returns DOSERR_NOT_ENOUGH_MEMORY.
 std::uint32_t DosAllocMem(void** block, std::size_t size, std::uint32_t flags) noexcept;
 
 }  // namespace qav

@@ -1,20 +1,58 @@
 // OpenSSL as the reference, and the package's engines, side by side, with
-// the answers in the package's text forms.
+// the answers in the package's text forms. Debian has no OpenSSL for
+// mingw: on Windows libgcrypt gives the same reference digests.
 #pragma once
 
+#if defined(_WIN32)
+#include <gcrypt.h>
+#else
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/md4.h>
 #include <openssl/md5.h>
 #include <openssl/sha.h>
+#endif
 
 #include "digest/qavdigest.h"
 
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ref {
+
+#if defined(_WIN32)
+inline constexpr std::size_t MD5_DIGEST_LENGTH = 16;     // RFC 1321
+inline constexpr std::size_t MD4_DIGEST_LENGTH = 16;     // RFC 1320
+inline constexpr std::size_t SHA_DIGEST_LENGTH = 20;     // FIPS 180-4, SHA-1
+inline constexpr std::size_t SHA256_DIGEST_LENGTH = 32;  // FIPS 180-4
+inline constexpr std::size_t SHA512_DIGEST_LENGTH = 64;  // FIPS 180-4
+
+// libgcrypt's one-shot digest, the library initialised on first use.
+inline void gcrypt_digest(int algo, const std::uint8_t* p, std::size_t n, unsigned char* d)
+{
+    static const bool ready = [] {
+        const bool ok = gcry_check_version(nullptr) != nullptr;
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return ok;
+    }();
+    if (!ready)
+        throw std::runtime_error("libgcrypt did not initialise");
+    gcry_md_hash_buffer(algo, d, p, n);
+}
+inline void MD5(const std::uint8_t* p, std::size_t n, unsigned char* d) { gcrypt_digest(GCRY_MD_MD5, p, n, d); }
+inline void MD4(const std::uint8_t* p, std::size_t n, unsigned char* d) { gcrypt_digest(GCRY_MD_MD4, p, n, d); }
+inline void SHA1(const std::uint8_t* p, std::size_t n, unsigned char* d) { gcrypt_digest(GCRY_MD_SHA1, p, n, d); }
+inline void SHA256(const std::uint8_t* p, std::size_t n, unsigned char* d)
+{
+    gcrypt_digest(GCRY_MD_SHA256, p, n, d);
+}
+inline void SHA512(const std::uint8_t* p, std::size_t n, unsigned char* d)
+{
+    gcrypt_digest(GCRY_MD_SHA512, p, n, d);
+}
+#endif
 
 inline std::string md_text(const unsigned char* d)
 {
