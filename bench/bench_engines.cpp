@@ -72,6 +72,50 @@ void openssl_sha1(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned 
 void openssl_sha256(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[32]; SHA256(p, n, d); benchmark::DoNotOptimize(d); }); }
 void openssl_sha512(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[64]; SHA512(p, n, d); benchmark::DoNotOptimize(d); }); }
 
+#if defined(__x86_64__)
+// The dependency chain of MD5's and MD4's blocks and nothing else: per
+// step, the operations that must wait for the word the step before made
+// (RFC 1321 and RFC 1320, 3.4): f's one or two bitwise operations on it,
+// the add of f into the sum, the rotate and, in MD5, the add of b; then
+// the feed-forward's add. All are one-cycle operations, so no engine can
+// run a block faster than these rows on the same CPU; the other
+// operands are fixed registers and the rotate count is any count.
+// x86-64 only: the chain is written in the CPU's own instructions so that
+// no compiler can shorten or reorder it.
+// As many blocks as the digest of n bytes compresses: the message, the
+// 0x80 byte and the 8-byte length, in whole 64-byte blocks.
+constexpr std::size_t FRAMED_BLOCKS(std::size_t n) { return (n + 8) / 64 + 1; }
+#define QAV_X4(s) s s s s
+#define QAV_X16(s) QAV_X4(QAV_X4(s))
+#define QAV_MD5_F "and %1,%0\n\txor %2,%0\n\tadd %3,%0\n\trol $7,%0\n\tadd %2,%0\n\t"
+#define QAV_MD5_GH "and %1,%0\n\tadd %3,%0\n\trol $7,%0\n\tadd %2,%0\n\t"
+#define QAV_MD5_I "or %1,%0\n\txor %2,%0\n\tadd %3,%0\n\trol $7,%0\n\tadd %2,%0\n\t"
+#define QAV_MD4_F "and %1,%0\n\txor %2,%0\n\tadd %3,%0\n\trol $7,%0\n\t"
+#define QAV_MD4_GH "and %1,%0\n\tadd %3,%0\n\trol $7,%0\n\t"
+void chain_md5(benchmark::State& st)
+{
+    run(st, [](auto, auto n) {
+        std::uint32_t x = 1;
+        for (std::size_t k = FRAMED_BLOCKS(n); k > 0; --k)
+            __asm__ volatile(QAV_X16(QAV_MD5_F) QAV_X16(QAV_MD5_GH) QAV_X16(QAV_MD5_GH) QAV_X16(QAV_MD5_I) "add %1,%0"
+                             : "+r"(x)
+                             : "r"(0x12345678u), "r"(0x9ABCDEF0u), "r"(0x0F0F0F0Fu));
+        benchmark::DoNotOptimize(x);
+    });
+}
+void chain_md4(benchmark::State& st)
+{
+    run(st, [](auto, auto n) {
+        std::uint32_t x = 1;
+        for (std::size_t k = FRAMED_BLOCKS(n); k > 0; --k)
+            __asm__ volatile(QAV_X16(QAV_MD4_F) QAV_X16(QAV_MD4_GH) QAV_X16(QAV_MD4_GH) "add %1,%0"
+                             : "+r"(x)
+                             : "r"(0x12345678u), "r"(0x9ABCDEF0u), "r"(0x0F0F0F0Fu));
+        benchmark::DoNotOptimize(x);
+    });
+}
+#endif
+
 // Entry functions, called as a host calls them: an RXSTRING argument and
 // a 256-byte result buffer of the host's.
 template <auto ENTRY>
@@ -122,9 +166,15 @@ void file_sha1(benchmark::State& st) { file_digest(st, qav::SHA1_ROW); }
 BENCHMARK(engine_md5) SIZES;
 BENCHMARK(openssl_md5) SIZES;
 BENCHMARK(entry_md5) SIZES;
+#if defined(__x86_64__)
+BENCHMARK(chain_md5) SIZES;
+#endif
 BENCHMARK(engine_md4) SIZES;
 BENCHMARK(openssl_md4) SIZES;
 BENCHMARK(entry_md4) SIZES;
+#if defined(__x86_64__)
+BENCHMARK(chain_md4) SIZES;
+#endif
 BENCHMARK(engine_sha1) SIZES;
 BENCHMARK(engine_sha1_portable) SIZES;
 BENCHMARK(engine_sha1_avx2) SIZES;
