@@ -213,6 +213,12 @@ def main():
         check(f"SHA-1 without SHA extensions (AVX2 schedule), {n} B",
               ratio(f"engine_sha1_avx2/{n}", f"openssl_sha1/{n}", noshaext), 0.95)
     for n in (16384, 1048576):
+        for d, e in (("md5", "MD5"), ("md4", "MD4")):
+            if f"chain_{d}/{n}" in best:
+                # Time against the time of the step chain alone, in inline asm.
+                check(f"{e} engine / its step chain run alone, {n} B (time)",
+                      best[f"chain_{d}/{n}"] / best[f"engine_{d}/{n}"], 1.02, above=False)
+    for n in (16384, 1048576):
         check(f"SHA-256 engine, {n} B", ratio(f"engine_sha256/{n}", f"openssl_sha256/{n}"), 1.00)
         check(f"SHA-512 engine, {n} B", ratio(f"engine_sha512/{n}", f"openssl_sha512/{n}"), 0.95)
     for d in ("md5", "md4", "sha1", "sha256", "sha512"):
