@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 WINDOWS_PKGS = cmake make python3 libregina3-dev g++-mingw-w64-x86-64-posix wine wine64 \
                libgcrypt-mingw-w64-dev googletest
 
-.PHONY: all build demo test bench check asan tsan fuzz i386 oorexx oorexx-build windows package package-check deps-build deps-test deps-bench deps-fuzz deps-windows clean
+.PHONY: all build demo test bench check asan tsan fuzz i386 cross cross-aarch64 cross-s390x oorexx oorexx-build windows package package-check deps-build deps-test deps-bench deps-fuzz deps-windows clean
 
 all: build
 
@@ -48,8 +48,8 @@ test: deps-test $(BUILD)/CMakeCache.txt
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Everything CI runs: the suite, then the same code under the sanitizers,
-# the fuzzer, a 32-bit build and the Windows DLL.
-check: test asan tsan fuzz i386 oorexx windows package-check
+# the fuzzer, a 32-bit build, the foreign architectures and the Windows DLL.
+check: test asan tsan fuzz i386 cross oorexx windows package-check
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite,
 # the REXX scripts included; the leak checker is on for the unit tests.
@@ -74,13 +74,31 @@ fuzz: deps-fuzz
 	cmake --build build-fuzz -j $(JOBS) --target qav_fuzz qav_fuzz_context
 	sh tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
-# The unit tests built for i386, where the host's lengths are 32 bits.
+# The suite built for i386, where the host's lengths are 32 bits: the unit
+# tests, and the REXX scripts under the i386 Regina unpacked into the sysroot.
+I386_SYSROOT = $(CURDIR)/build-i386/sysroot
 i386:
 	sh scripts/deps-i386.sh
 	cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i386.cmake \
-	      -DQAV_TESTS=ON -DQAV_REXX_TESTS=OFF -DREXXSAA_INCLUDE_DIR=$(CURDIR)/build-i386/sysroot/usr/include
+	      -DQAV_TESTS=ON -DREXXSAA_INCLUDE_DIR=$(I386_SYSROOT)/usr/include \
+	      -DQAV_REGINA=$(I386_SYSROOT)/usr/bin/regina -DQAV_REGINA_LIBS=$(I386_SYSROOT)/usr/lib/i386-linux-gnu
 	cmake --build build-i386 -j $(JOBS)
 	cd build-i386 && ctest --output-on-failure -j $(JOBS)
+
+# The suite built for 64-bit ARM and for big-endian IBM Z, run under
+# qemu-user: the unit tests, and the REXX scripts and qavsum under that
+# architecture's own Regina. Inputs past 4 GiB (label large) only natively.
+# Under qemu's default CPU the ARMv8 SHA-1 and SHA-256 variants must run.
+CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce
+cross: cross-aarch64 cross-s390x
+
+cross-aarch64 cross-s390x: cross-%:
+	sh scripts/deps-cross.sh $*
+	cmake -S . -B build-cross-$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$*.cmake -DQAV_TESTS=ON \
+	      -DREXXSAA_INCLUDE_DIR=$(CURDIR)/build-cross-$*/sysroot/usr/include \
+	      "-DQAV_REGINA=qemu-$*-static;-L;$(CURDIR)/build-cross-$*/sysroot;$(CURDIR)/build-cross-$*/sysroot/usr/bin/regina"
+	cmake --build build-cross-$* -j $(JOBS)
+	cd build-cross-$* && QAV_REQUIRE_VARIANTS=$(CROSS_REQUIRE_$*) ctest --output-on-failure -j $(JOBS) -LE large
 
 # The library built against ooRexx's own header: the unit tests, and every
 # REXX script under each interpreter found (that library loads in Regina too).
@@ -124,4 +142,4 @@ bench: deps-bench $(BUILD)/CMakeCache.txt
 	python3 bench/report.py $(CURDIR)/$(BUILD) $(CURDIR)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386 build-oorexx build-windows build-pkg
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-i386 build-cross-aarch64 build-cross-s390x build-oorexx build-windows build-pkg

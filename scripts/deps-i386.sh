@@ -1,8 +1,9 @@
 #!/bin/sh
 # What the i386 build needs: the multilib compiler and the i386 libraries
-# of the unit tests. The interpreter's header comes from libregina3-dev:i386,
-# unpacked into build-i386/sysroot: that package is not co-installable with
-# the amd64 one, which the other builds and the interpreter need.
+# of the unit tests. The interpreter's header, and the i386 Regina that runs
+# the REXX scripts, come from libregina3-dev, regina-rexx and libregina3 for
+# i386, unpacked into build-i386/sysroot: they are not co-installable with
+# the amd64 ones, which the other builds and the interpreter need.
 set -eu
 need=""
 dpkg --print-foreign-architectures | grep -qx i386 || need="arch"
@@ -21,10 +22,15 @@ if [ -n "$need" ]; then
     apt-get update -q
     apt-get install -y -q g++-multilib libgtest-dev:i386 libssl-dev:i386
 fi
-if [ ! -f "$sysroot/usr/include/rexxsaa.h" ]; then
+# Regina's binary and libraries; libtinfo6 is what libregina3 links to.
+unpack="libregina3-dev regina-rexx libregina3 libtinfo6"
+if [ ! -f "$sysroot/usr/include/rexxsaa.h" ] || [ ! -x "$sysroot/usr/bin/regina" ]; then
     mkdir -p "$sysroot"
     tmp=$(mktemp -d)
-    (cd "$tmp" && apt-get download -q libregina3-dev:i386)
-    dpkg -x "$tmp"/libregina3-dev_*_i386.deb "$sysroot"
+    # shellcheck disable=SC2046
+    (cd "$tmp" && apt-get download -q $(for p in $unpack; do printf '%s:i386 ' "$p"; done))
+    for d in "$tmp"/*.deb; do
+        dpkg -x "$d" "$sysroot"
+    done
     rm -rf "$tmp"
 fi

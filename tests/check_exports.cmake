@@ -2,10 +2,14 @@
 # package's entry points.
 set(expected QAVLoadFuncs QAVDropFuncs QAV_MD5 QAV_MD4 QAV_SHA
   QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal QAV_SHA256 QAV_SHA512)
-execute_process(COMMAND nm -D --defined-only ${LIB}
+# The toolchain's nm: the host's may not read another architecture's ELF.
+if(NOT NM)
+  set(NM nm)
+endif()
+execute_process(COMMAND ${NM} -D --defined-only ${LIB}
   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIB}")
+  message(FATAL_ERROR "${NM} failed on ${LIB}")
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${out}")
 set(found)

@@ -2,9 +2,11 @@
 # Installs the build into a staging directory and checks the install tree:
 # both library names, the qavsum command, its man page and the docs, and
 # that a REXX program and qavsum work from there.
-# Usage: install_test.sh BUILD PREFIX LIBDIR BINDIR MANDIR DOCDIR
+# Usage: install_test.sh BUILD PREFIX LIBDIR BINDIR MANDIR DOCDIR [REGINA]
+# REGINA, for a build of another architecture, runs the program and qavsum
+# in place of the host's regina and qavsum's #! line.
 set -u
-build=$1 prefix=$2 libdir=$3 bindir=$4 mandir=$5 docdir=$6
+build=$1 prefix=$2 libdir=$3 bindir=$4 mandir=$5 docdir=$6 regina=${7:-}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 passed=0 failed=0
@@ -39,10 +41,10 @@ call QAVLoadFuncs
 say QAV_MD5('abc')
 REXX
 check "a REXX program loads the installed library" \
-    sh -c "cd /tmp && LD_LIBRARY_PATH='$lib' regina '$stage/prog.rexx' | grep -qx 900150983cd24fb0d6963f7d28e17f72"
+    sh -c "cd /tmp && LD_LIBRARY_PATH='$lib' '${regina:-regina}' '$stage/prog.rexx' | grep -qx 900150983cd24fb0d6963f7d28e17f72"
 printf abc > "$stage/abc"
 check "installed qavsum matches md5sum" \
-    sh -c "cd '$stage' && test \"\$(LD_LIBRARY_PATH='$lib' '$bin/qavsum' abc)\" = \"\$(md5sum abc)\""
+    sh -c "cd '$stage' && test \"\$(LD_LIBRARY_PATH='$lib' ${regina:+'$regina'} '$bin/qavsum' abc)\" = \"\$(md5sum abc)\""
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

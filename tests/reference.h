@@ -15,6 +15,7 @@
 #include "digest/qavdigest.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -178,6 +179,19 @@ inline std::string ours_sha512_with(const std::uint8_t* p, std::size_t n)
 }
 
 inline void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
+
+// Whether a run insists on a CPU variant: QAV_REQUIRE_VARIANTS lists names
+// (sha1_armce,sha256_armce) whose tests fail, not skip, where the CPU lacks
+// them, so a run under an emulator that should have them cannot pass
+// without testing them.
+inline bool required(const char* name)
+{
+    const char* list = std::getenv("QAV_REQUIRE_VARIANTS");
+    if (list == nullptr)
+        return false;
+    const std::string all = std::string(",") + list + ",";
+    return all.find(std::string(",") + name + ",") != std::string::npos;
+}
 
 // Every engine and every CPU variant of one, whether or not this CPU has it.
 inline std::vector<Engine> engines()

@@ -12,6 +12,8 @@ class Differential : public ::testing::TestWithParam<ref::Engine> {
 protected:
     void SetUp() override
     {
+        if (!GetParam().available && ref::required(GetParam().name))
+            FAIL() << GetParam().name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
         if (!GetParam().available)
             GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
     }

@@ -96,12 +96,19 @@ TEST(Vectors, Rfc1320Md4)
         check(ref::engines()[1], v);
 }
 
-class ShaVariants : public ::testing::TestWithParam<ref::Engine> {};
+class ShaVariants : public ::testing::TestWithParam<ref::Engine> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().available && ref::required(GetParam().name))
+            FAIL() << GetParam().name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
+        if (!GetParam().available)
+            GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
+    }
+};
 
 TEST_P(ShaVariants, Fips1801)
 {
-    if (!GetParam().available)
-        GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
     if (std::string(GetParam().name).rfind("sha1", 0) != 0)
         return;
     for (const auto& v : kSha1)
@@ -111,8 +118,6 @@ TEST_P(ShaVariants, Fips1801)
 TEST_P(ShaVariants, Fips1804)
 {
     const std::string name = GetParam().name;
-    if (!GetParam().available)
-        GTEST_SKIP() << name << ": this CPU lacks it";
     for (const auto& v : kSha2) {
         if (name.rfind("sha256", 0) == 0)
             check(GetParam(), {v.input, v.sha256});
@@ -135,12 +140,23 @@ INSTANTIATE_TEST_SUITE_P(Variants, ShaVariants, ::testing::ValuesIn(sha_engines(
 
 TEST(Vectors, TheFastestVariantTheCpuHasRuns)
 {
-    if (qav::sha::shani_available())
-        EXPECT_EQ(qav::sha::chosen(), qav::sha::compress_shani);
-    else if (qav::sha::avx2_available())
-        EXPECT_EQ(qav::sha::chosen(), qav::sha::compress_avx2);
+    namespace sha = qav::sha;
+    namespace sha256 = qav::sha256;
+    if (sha::shani_available())
+        EXPECT_EQ(sha::chosen(), sha::compress_shani);
+    else if (sha::armce_available())
+        EXPECT_EQ(sha::chosen(), sha::compress_armce);
+    else if (sha::avx2_available())
+        EXPECT_EQ(sha::chosen(), sha::compress_avx2);
     else
-        EXPECT_EQ(qav::sha::chosen(), qav::sha::compress_portable);
+        EXPECT_EQ(sha::chosen(), sha::compress_portable);
+
+    if (sha::shani_available())
+        EXPECT_EQ(sha256::chosen(), sha256::compress_shani);
+    else if (sha256::armce_available())
+        EXPECT_EQ(sha256::chosen(), sha256::compress_armce);
+    else
+        EXPECT_EQ(sha256::chosen(), sha256::compress_portable);
 }
 
 TEST(Vectors, SingleHighBytesAreNotSignExtended)
