@@ -80,7 +80,7 @@ I386_SYSROOT = $(CURDIR)/build-i386/sysroot
 i386:
 	sh scripts/deps-i386.sh
 	cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i386.cmake \
-	      -DQAV_TESTS=ON -DREXXSAA_INCLUDE_DIR=$(I386_SYSROOT)/usr/include \
+	      -DQAV_TESTS=ON -DQAV_REXX_TESTS=ON -DREXXSAA_INCLUDE_DIR=$(I386_SYSROOT)/usr/include \
 	      -DQAV_REGINA=$(I386_SYSROOT)/usr/bin/regina -DQAV_REGINA_LIBS=$(I386_SYSROOT)/usr/lib/i386-linux-gnu
 	cmake --build build-i386 -j $(JOBS)
 	cd build-i386 && ctest --output-on-failure -j $(JOBS)
