@@ -64,6 +64,18 @@ void engine_sha256_portable(benchmark::State& st)
     run(st, [](auto p, auto n) { char t[64]; qav::AQAV_SHA256_WITH(qav::sha256::compress_portable, p, n, t); benchmark::DoNotOptimize(t); });
 }
 void engine_sha512(benchmark::State& st) { run(st, [](auto p, auto n) { char t[128]; qav::AQAV_SHA512(p, n, t); benchmark::DoNotOptimize(t); }); }
+void engine_sha512_portable(benchmark::State& st)
+{
+    run(st, [](auto p, auto n) { char t[128]; qav::AQAV_SHA512_WITH(qav::sha512::compress_portable, p, n, t); benchmark::DoNotOptimize(t); });
+}
+void engine_sha512_avx2(benchmark::State& st)
+{
+    if (!qav::sha::avx2_available()) {
+        st.SkipWithError("this CPU lacks AVX2 and BMI2");
+        return;
+    }
+    run(st, [](auto p, auto n) { char t[128]; qav::AQAV_SHA512_WITH(qav::sha512::compress_avx2, p, n, t); benchmark::DoNotOptimize(t); });
+}
 
 // OpenSSL 3's one-shot calls.
 void openssl_md5(benchmark::State& st) { run(st, [](auto p, auto n) { unsigned char d[16]; MD5(p, n, d); benchmark::DoNotOptimize(d); }); }
@@ -185,6 +197,8 @@ BENCHMARK(engine_sha256_portable) SIZES;
 BENCHMARK(openssl_sha256) SIZES;
 BENCHMARK(entry_sha256) SIZES;
 BENCHMARK(engine_sha512) SIZES;
+BENCHMARK(engine_sha512_portable) SIZES;
+BENCHMARK(engine_sha512_avx2) SIZES;
 BENCHMARK(openssl_sha512) SIZES;
 BENCHMARK(entry_sha512) SIZES;
 BENCHMARK(file_md5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -199,6 +213,8 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("qav_sha1_variant", fn == qav::sha::compress_shani  ? "SHA extensions"
                                                     : fn == qav::sha::compress_avx2 ? "AVX2 schedule"
                                                                                     : "portable");
+    benchmark::AddCustomContext("qav_sha512_variant",
+                                qav::sha512::chosen() == qav::sha512::compress_avx2 ? "AVX2 schedule" : "portable");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -63,7 +63,13 @@ inline std::uint64_t load_le64(const std::uint8_t* p) noexcept
 
 inline std::uint64_t load_be64(const std::uint8_t* p) noexcept
 {
-    return static_cast<std::uint64_t>(load_be32(p)) << 32 | load_be32(p + 4);
+    // One 8-byte load and one swap; built from two 32-bit halves it costs
+    // two loads, two swaps, a shift and an or.
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
 }
 
 inline constexpr std::uint32_t rotl(std::uint32_t v, int s) noexcept

@@ -67,6 +67,8 @@ namespace sha512 {
 using CompressFn = void (*)(std::uint64_t state[8], const std::uint8_t* blocks,
                             std::size_t nblocks) noexcept;
 void compress_portable(std::uint64_t state[8], const std::uint8_t* blocks, std::size_t nblocks) noexcept;
+// The message schedule in AVX2 vectors; only where sha::avx2_available().
+void compress_avx2(std::uint64_t state[8], const std::uint8_t* blocks, std::size_t nblocks) noexcept;
 CompressFn chosen() noexcept;
 }  // namespace sha512
 

@@ -71,7 +71,7 @@ QAV_INLINE constexpr Word rotr(Word v, int s) noexcept
 }
 
 // FIPS 180-4, 4.1.2 and 4.1.3: the functions of SHA-256 and SHA-512,
-// which differ only in word size and shift amounts. The big sigmas are
+// which differ only in word size and shift amounts. The sigmas are
 // written as nested rotations, ROTR^n(x ^ ROTR^m(x ^ ROTR^k(x))), the same
 // function with one copy of x instead of three.
 struct Sha256Fns {
@@ -80,8 +80,8 @@ struct Sha256Fns {
     static constexpr const Word (&K)[ROUNDS] = SHA256_K;
     static QAV_INLINE Word S0(Word a) { return rotr(rotr(rotr(a, 9) ^ a, 11) ^ a, 2); }
     static QAV_INLINE Word S1(Word e) { return rotr(rotr(rotr(e, 14) ^ e, 5) ^ e, 6); }
-    static QAV_INLINE Word s0(Word x) { return rotr(x, 7) ^ rotr(x, 18) ^ (x >> 3); }
-    static QAV_INLINE Word s1(Word x) { return rotr(x, 17) ^ rotr(x, 19) ^ (x >> 10); }
+    static QAV_INLINE Word s0(Word x) { return rotr(rotr(x, 11) ^ x, 7) ^ (x >> 3); }
+    static QAV_INLINE Word s1(Word x) { return rotr(rotr(x, 2) ^ x, 17) ^ (x >> 10); }
     static QAV_INLINE Word load(const std::uint8_t* p) { return load_be32(p); }
 };
 
@@ -91,32 +91,42 @@ struct Sha512Fns {
     static constexpr const Word (&K)[ROUNDS] = SHA512_K;
     static QAV_INLINE Word S0(Word a) { return rotr(rotr(rotr(a, 5) ^ a, 6) ^ a, 28); }
     static QAV_INLINE Word S1(Word e) { return rotr(rotr(rotr(e, 23) ^ e, 4) ^ e, 14); }
-    static QAV_INLINE Word s0(Word x) { return rotr(x, 1) ^ rotr(x, 8) ^ (x >> 7); }
-    static QAV_INLINE Word s1(Word x) { return rotr(x, 19) ^ rotr(x, 61) ^ (x >> 6); }
+    static QAV_INLINE Word s0(Word x) { return rotr(rotr(x, 7) ^ x, 1) ^ (x >> 7); }
+    static QAV_INLINE Word s1(Word x) { return rotr(rotr(x, 42) ^ x, 19) ^ (x >> 6); }
     static QAV_INLINE Word load(const std::uint8_t* p) { return load_be64(p); }
 };
 
 // FIPS 180-4, 6.2.2 (SHA-256) and 6.4.2 (SHA-512) for whole blocks. The
-// schedule is made first, with K added, so the rounds hold only the eight
-// working words in registers. Those rotate by renaming: in round T, a is
-// v[-T mod 8], b is v[1-T mod 8] and so on, so a round writes only d and
-// h. Ch and Maj as sums of disjoint terms.
+// schedule is a ring of 16 words, each made in the round that uses it, so
+// its work overlaps the rounds' dependency chain instead of preceding it.
+// The working words rotate by renaming: in round T, a is v[-T mod 8], b is
+// v[1-T mod 8] and so on, so a round writes only d and h. Ch is
+// g ^ (e & (f ^ g)); Maj is b ^ ((a ^ b) & (b ^ c)), whose a ^ b is the
+// next round's b ^ c, carried in bc.
 template <class F, int T>
-QAV_INLINE void SHA2_ROUND(typename F::Word (&v)[8], const typename F::Word* WK) noexcept
+QAV_INLINE void SHA2_ROUND(typename F::Word (&v)[8], typename F::Word (&W)[16], typename F::Word& bc,
+                           const std::uint8_t* block, const typename F::Word* K) noexcept
 {
     using Word = typename F::Word;
-    constexpr int a = (8 - T % 8) % 8, b = (a + 1) % 8, c = (a + 2) % 8, d = (a + 3) % 8, e = (a + 4) % 8,
+    constexpr int a = (8 - T % 8) % 8, b = (a + 1) % 8, d = (a + 3) % 8, e = (a + 4) % 8,
                   f = (a + 5) % 8, g = (a + 6) % 8, h = (a + 7) % 8;
-    const Word T1 = v[h] + F::S1(v[e]) + (v[g] ^ (v[e] & (v[f] ^ v[g]))) + WK[T];
+    if constexpr (T < 16)
+        W[T] = F::load(block + sizeof(Word) * T);
+    else
+        W[T % 16] += F::s1(W[(T - 2) % 16]) + W[(T - 7) % 16] + F::s0(W[(T - 15) % 16]);
+    const Word T1 = v[h] + F::S1(v[e]) + (v[g] ^ (v[e] & (v[f] ^ v[g]))) + K[T] + W[T % 16];
     v[d] += T1;
-    v[h] = T1 + F::S0(v[a]) + ((v[a] & v[b]) | (v[c] & (v[a] | v[b])));
+    const Word ab = v[a] ^ v[b];
+    v[h] = T1 + F::S0(v[a]) + (v[b] ^ (ab & bc));
+    bc = ab;
 }
 
 template <class F, int... T>
-QAV_INLINE void SHA2_ROUNDS(typename F::Word (&v)[8], const typename F::Word* WK,
+QAV_INLINE void SHA2_ROUNDS(typename F::Word (&v)[8], typename F::Word (&W)[16], typename F::Word& bc,
+                            const std::uint8_t* block, const typename F::Word* K,
                             std::integer_sequence<int, T...>) noexcept
 {
-    (SHA2_ROUND<F, T>(v, WK), ...);
+    (SHA2_ROUND<F, T>(v, W, bc, block, K), ...);
 }
 
 template <class F>
@@ -124,18 +134,16 @@ QAV_INLINE void SHA2_BLOCKS(typename F::Word* state, const std::uint8_t* blocks,
 {
     using Word = typename F::Word;
     constexpr std::size_t BLOCK = 16 * sizeof(Word);
+    // K read from memory, as an operand of the round's add: a constant the
+    // compiler can see costs a 64-bit immediate load in every round.
+    const Word* K = F::K;
+    __asm__("" : "+r"(K));
     for (; nblocks > 0; --nblocks, blocks += BLOCK) {
-        Word W[F::ROUNDS], WK[F::ROUNDS];
-        for (int t = 0; t < 16; ++t)
-            W[t] = F::load(blocks + sizeof(Word) * t);
-        for (int t = 16; t < F::ROUNDS; ++t)
-            W[t] = F::s1(W[t - 2]) + W[t - 7] + F::s0(W[t - 15]) + W[t - 16];
-        for (int t = 0; t < F::ROUNDS; ++t)
-            WK[t] = W[t] + F::K[t];
-        Word v[8];
+        Word W[16], v[8];
         for (int i = 0; i < 8; ++i)
             v[i] = state[i];
-        SHA2_ROUNDS<F>(v, WK, std::make_integer_sequence<int, F::ROUNDS>{});
+        Word bc = v[1] ^ v[2];
+        SHA2_ROUNDS<F>(v, W, bc, blocks, K, std::make_integer_sequence<int, F::ROUNDS>{});
         for (int i = 0; i < 8; ++i)
             state[i] += v[i];
     }

@@ -1,5 +1,5 @@
-// SHA-512, FIPS 180-4: the portable engine on 64-bit words, and the
-// QAV_SHA512 entry function.
+// SHA-512, FIPS 180-4: the portable engine on 64-bit words, the choice of
+// compression variant, and the QAV_SHA512 entry function.
 #include "qavdigest.h"
 #include "qavalgo.h"
 #include "qaventry.h"
@@ -13,7 +13,21 @@ void compress_portable(std::uint64_t state[8], const std::uint8_t* blocks, std::
     SHA2_BLOCKS<Sha512Fns>(state, blocks, nblocks);
 }
 
-CompressFn chosen() noexcept { return compress_portable; }
+namespace {
+
+CompressFn choose() noexcept
+{
+    if (sha::avx2_available())
+        return compress_avx2;
+    return compress_portable;
+}
+
+// Chosen once, when the library is loaded.
+const CompressFn SHA512_COMPRESS = choose();
+
+}  // namespace
+
+CompressFn chosen() noexcept { return SHA512_COMPRESS; }
 
 }  // namespace sha512
 
@@ -27,9 +41,9 @@ struct SHA512_ALGO : Shape<SHA512_BLOCK, 16, LengthOrder::big> {
     static constexpr std::size_t WORDS = 8;
     static constexpr const Word (&INIT)[WORDS] = SHA512_INIT;
     static constexpr std::size_t TEXT = SHA512TEXT_LEN;
-    static QAV_INLINE void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
+    static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     {
-        SHA2_BLOCKS<Sha512Fns>(state, blocks, nblocks);
+        sha512::SHA512_COMPRESS(state, blocks, nblocks);
     }
     static void render(const Word* state, char* text) noexcept { RENDER_HEX_BE(state, WORDS, text); }
 };

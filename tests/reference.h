@@ -215,6 +215,8 @@ inline std::vector<Engine> engines()
          qav::sha256::armce_available()},
         {"sha512", ours_text<qav::AQAV_SHA512, qav::SHA512TEXT_LEN>, sha512, true},
         {"sha512_portable", ours_sha512_with<qav::sha512::compress_portable>, sha512, true},
+        {"sha512_avx2", ours_sha512_with<qav::sha512::compress_avx2>, sha512,
+         qav::sha::avx2_available()},
     };
 }
 

@@ -1,10 +1,14 @@
 // Every engine and CPU variant against OpenSSL: every length to 1100, and
 // random lengths up to a few MiB.
 #include "reference.h"
+#include "digest/qavsha2.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,47 @@ TEST_P(Differential, LongMessageLeavesNothingForTheNext)
     const std::string expect = e.theirs(a, 3);
     (void)e.ours(big.data(), big.size());
     EXPECT_EQ(e.ours(a, 3), expect) << e.name;
+}
+
+// The SHA-512 variants at their block seam: the state after a run of
+// blocks does not depend on how the run is cut into calls. The AVX2
+// schedule works on pairs of blocks, so odd counts and pairs split between
+// calls are the cases that matter.
+TEST(Sha512Seam, EverySplitOfTheBlocksGivesThePortableState)
+{
+    struct Variant {
+        const char* name;
+        qav::sha512::CompressFn fn;
+        bool available;
+    };
+    const Variant variants[] = {
+        {"portable", qav::sha512::compress_portable, true},
+        {"avx2", qav::sha512::compress_avx2, qav::sha::avx2_available()},
+    };
+    // Block counts of the calls, one after another on one state.
+    const std::vector<std::vector<std::size_t>> splits = {
+        {1}, {2}, {3}, {4}, {5}, {9}, {1, 1, 1}, {3, 3}, {1, 2, 3, 4}, {4, 1, 4}, {0, 2, 0, 1},
+    };
+    const auto buf = ref::pattern(16 * qav::SHA512_BLOCK, 5);
+    for (const auto& v : variants) {
+        if (!v.available)
+            continue;
+        for (const auto& split : splits) {
+            std::uint64_t ours[8], theirs[8];
+            std::memcpy(ours, qav::SHA512_INIT, sizeof ours);
+            std::memcpy(theirs, qav::SHA512_INIT, sizeof theirs);
+            std::size_t at = 0;
+            for (std::size_t k : split) {
+                v.fn(ours, buf.data() + at * qav::SHA512_BLOCK, k);
+                at += k;
+            }
+            qav::sha512::compress_portable(theirs, buf.data(), at);
+            std::string cut;
+            for (std::size_t k : split)
+                cut += std::to_string(k) + " ";
+            EXPECT_EQ(0, std::memcmp(ours, theirs, sizeof ours)) << v.name << ", calls of " << cut << "blocks";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Differential, ::testing::ValuesIn(ref::engines()),

@@ -159,6 +159,14 @@ TEST(Vectors, TheFastestVariantTheCpuHasRuns)
         EXPECT_EQ(sha256::chosen(), sha256::compress_portable);
 }
 
+TEST(Vectors, TheFastestSha512VariantTheCpuHasRuns)
+{
+    if (qav::sha::avx2_available())
+        EXPECT_EQ(qav::sha512::chosen(), qav::sha512::compress_avx2);
+    else
+        EXPECT_EQ(qav::sha512::chosen(), qav::sha512::compress_portable);
+}
+
 TEST(Vectors, SingleHighBytesAreNotSignExtended)
 {
     // 0x80 and 0xFF enter the first message word as they are.
