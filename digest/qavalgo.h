@@ -68,14 +68,23 @@ struct AlgoRow {
 
 inline constexpr std::size_t MAX_TEXT = 128;  // SHA-512's text, the longest
 
-template <class A>
-QAV_INLINE void DIGEST(const std::uint8_t* p, std::size_t n, char* text) noexcept
+// The one-shot digest over a given compression: A's own, or, for the
+// tests and benchmarks, one CPU variant of it.
+template <class A, class Compress>
+QAV_INLINE void DIGEST_WITH(Compress compress, const std::uint8_t* p, std::size_t n, char* text) noexcept
 {
     typename A::Word state[A::WORDS];
     for (std::size_t i = 0; i < A::WORDS; ++i)
         state[i] = A::INIT[i];
-    FRAME<A>(p, n, [&](const std::uint8_t* b, std::size_t k) { A::compress(state, b, k); });
+    FRAME<A>(p, n, [&](const std::uint8_t* b, std::size_t k) { compress(state, b, k); });
     A::render(state, text);
+}
+
+template <class A>
+QAV_INLINE void DIGEST(const std::uint8_t* p, std::size_t n, char* text) noexcept
+{
+    DIGEST_WITH<A>([](typename A::Word* state, const std::uint8_t* b, std::size_t k) { A::compress(state, b, k); },
+                   p, n, text);
 }
 
 template <class A>

@@ -186,9 +186,7 @@ struct SHA1_ALGO : Shape<SHA1_BLOCK, 8, LengthOrder::big> {
 void AQAV_SHA_WITH(sha::CompressFn fn, const std::uint8_t* p, std::size_t n,
                    char out[SHATEXT_LEN]) noexcept
 {
-    std::uint32_t state[5] = {SHA_INIT[0], SHA_INIT[1], SHA_INIT[2], SHA_INIT[3], SHA_INIT[4]};
-    FRAME<SHA1_ALGO>(p, n, [&](const std::uint8_t* b, std::size_t k) { fn(state, b, k); });
-    RENDER_SHA(state, out);
+    DIGEST_WITH<SHA1_ALGO>(fn, p, n, out);
 }
 
 void AQAV_SHA(const std::uint8_t* p, std::size_t n, char out[SHATEXT_LEN]) noexcept

@@ -55,11 +55,7 @@ struct SHA256_ALGO : Shape<SHA256_BLOCK, 8, LengthOrder::big> {
 void AQAV_SHA256_WITH(sha256::CompressFn fn, const std::uint8_t* p, std::size_t n,
                       char out[SHA256TEXT_LEN]) noexcept
 {
-    std::uint32_t state[8];
-    for (int i = 0; i < 8; ++i)
-        state[i] = SHA256_INIT[i];
-    FRAME<SHA256_ALGO>(p, n, [&](const std::uint8_t* b, std::size_t k) { fn(state, b, k); });
-    RENDER_HEX_BE(state, 8, out);
+    DIGEST_WITH<SHA256_ALGO>(fn, p, n, out);
 }
 
 void AQAV_SHA256(const std::uint8_t* p, std::size_t n, char out[SHA256TEXT_LEN]) noexcept

@@ -53,11 +53,7 @@ struct SHA512_ALGO : Shape<SHA512_BLOCK, 16, LengthOrder::big> {
 void AQAV_SHA512_WITH(sha512::CompressFn fn, const std::uint8_t* p, std::size_t n,
                       char out[SHA512TEXT_LEN]) noexcept
 {
-    std::uint64_t state[8];
-    for (int i = 0; i < 8; ++i)
-        state[i] = SHA512_INIT[i];
-    FRAME<SHA512_ALGO>(p, n, [&](const std::uint8_t* b, std::size_t k) { fn(state, b, k); });
-    RENDER_HEX_BE(state, 8, out);
+    DIGEST_WITH<SHA512_ALGO>(fn, p, n, out);
 }
 
 void AQAV_SHA512(const std::uint8_t* p, std::size_t n, char out[SHA512TEXT_LEN]) noexcept
