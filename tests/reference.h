@@ -55,16 +55,17 @@ inline void SHA512(const std::uint8_t* p, std::size_t n, unsigned char* d)
 }
 #endif
 
-inline std::string md_text(const unsigned char* d)
+inline std::string hex_text(const unsigned char* d, std::size_t n)
 {
     static const char* hex = "0123456789abcdef";
     std::string s;
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         s += hex[d[i] >> 4];
         s += hex[d[i] & 15];
     }
     return s;
 }
+inline std::string md_text(const unsigned char* d) { return hex_text(d, 16); }
 
 inline std::string sha_text(const unsigned char* d)
 {
@@ -99,16 +100,6 @@ inline std::string sha1(const std::uint8_t* p, std::size_t n)
     return sha_text(d);
 }
 
-inline std::string hex_text(const unsigned char* d, std::size_t n)
-{
-    static const char* hex = "0123456789abcdef";
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s += hex[d[i] >> 4];
-        s += hex[d[i] & 15];
-    }
-    return s;
-}
 inline std::string sha256(const std::uint8_t* p, std::size_t n)
 {
     unsigned char d[SHA256_DIGEST_LENGTH];
@@ -130,32 +121,6 @@ struct Engine {
     bool available;
 };
 
-inline std::string ours_md5(const std::uint8_t* p, std::size_t n)
-{
-    char t[qav::MDTEXT_LEN];
-    qav::AQAV_MD5(p, n, t);
-    return std::string(t, sizeof t);
-}
-inline std::string ours_md4(const std::uint8_t* p, std::size_t n)
-{
-    char t[qav::MDTEXT_LEN];
-    qav::AQAV_MD4(p, n, t);
-    return std::string(t, sizeof t);
-}
-template <qav::sha::CompressFn FN>
-inline std::string ours_sha_with(const std::uint8_t* p, std::size_t n)
-{
-    char t[qav::SHATEXT_LEN];
-    qav::AQAV_SHA_WITH(FN, p, n, t);
-    return std::string(t, sizeof t);
-}
-inline std::string ours_sha(const std::uint8_t* p, std::size_t n)
-{
-    char t[qav::SHATEXT_LEN];
-    qav::AQAV_SHA(p, n, t);
-    return std::string(t, sizeof t);
-}
-
 template <auto ENGINE, std::size_t LEN>
 inline std::string ours_text(const std::uint8_t* p, std::size_t n)
 {
@@ -163,20 +128,20 @@ inline std::string ours_text(const std::uint8_t* p, std::size_t n)
     ENGINE(p, n, t);
     return std::string(t, sizeof t);
 }
+// The digest over one CPU variant's compression, through the engine's hook.
+template <auto WITH, auto FN, std::size_t LEN>
+inline std::string ours_with(const std::uint8_t* p, std::size_t n)
+{
+    char t[LEN];
+    WITH(FN, p, n, t);
+    return std::string(t, sizeof t);
+}
+template <qav::sha::CompressFn FN>
+inline constexpr auto ours_sha_with = ours_with<qav::AQAV_SHA_WITH, FN, qav::SHATEXT_LEN>;
 template <qav::sha256::CompressFn FN>
-inline std::string ours_sha256_with(const std::uint8_t* p, std::size_t n)
-{
-    char t[qav::SHA256TEXT_LEN];
-    qav::AQAV_SHA256_WITH(FN, p, n, t);
-    return std::string(t, sizeof t);
-}
+inline constexpr auto ours_sha256_with = ours_with<qav::AQAV_SHA256_WITH, FN, qav::SHA256TEXT_LEN>;
 template <qav::sha512::CompressFn FN>
-inline std::string ours_sha512_with(const std::uint8_t* p, std::size_t n)
-{
-    char t[qav::SHA512TEXT_LEN];
-    qav::AQAV_SHA512_WITH(FN, p, n, t);
-    return std::string(t, sizeof t);
-}
+inline constexpr auto ours_sha512_with = ours_with<qav::AQAV_SHA512_WITH, FN, qav::SHA512TEXT_LEN>;
 
 inline void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
 
@@ -197,9 +162,9 @@ inline bool required(const char* name)
 inline std::vector<Engine> engines()
 {
     return {
-        {"md5", ours_md5, md5, true},
-        {"md4", ours_md4, md4, true},
-        {"sha1", ours_sha, sha1, true},
+        {"md5", ours_text<qav::AQAV_MD5, qav::MDTEXT_LEN>, md5, true},
+        {"md4", ours_text<qav::AQAV_MD4, qav::MDTEXT_LEN>, md4, true},
+        {"sha1", ours_text<qav::AQAV_SHA, qav::SHATEXT_LEN>, sha1, true},
         {"sha1_portable", ours_sha_with<qav::sha::compress_portable>, sha1, true},
         {"sha1_shani", ours_sha_with<qav::sha::compress_shani>, sha1,
          qav::sha::shani_available()},

@@ -1,6 +1,6 @@
 // Every engine and CPU variant against OpenSSL: every length to 1100, and
 // random lengths up to a few MiB.
-#include "reference.h"
+#include "variants.h"
 #include "digest/qavsha2.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,7 @@
 
 namespace {
 
-class Differential : public ::testing::TestWithParam<ref::Engine> {
-protected:
-    void SetUp() override
-    {
-        if (!GetParam().available && ref::required(GetParam().name))
-            FAIL() << GetParam().name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
-        if (!GetParam().available)
-            GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
-    }
-};
+class Differential : public ref::VariantTest {};
 
 TEST_P(Differential, EveryLengthTo1100)
 {

@@ -1,5 +1,5 @@
 // The standards' own test messages, and the framing boundaries.
-#include "reference.h"
+#include "variants.h"
 
 #include "digest/qavframe.h"
 
@@ -96,16 +96,7 @@ TEST(Vectors, Rfc1320Md4)
         check(ref::engines()[1], v);
 }
 
-class ShaVariants : public ::testing::TestWithParam<ref::Engine> {
-protected:
-    void SetUp() override
-    {
-        if (!GetParam().available && ref::required(GetParam().name))
-            FAIL() << GetParam().name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
-        if (!GetParam().available)
-            GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
-    }
-};
+class ShaVariants : public ref::VariantTest {};
 
 TEST_P(ShaVariants, Fips1801)
 {
