@@ -133,13 +133,12 @@ def main():
     _, noshaext = run_bench("(sha1_portable|sha1_avx2|openssl_sha1)", {"OPENSSL_ia32cap": NO_SHAEXT})
 
     env = dict(os.environ, LD_LIBRARY_PATH=f"{BUILD}:{os.path.join(BUILD, 'bench')}")
-    calls = {}
-    out = subprocess.run(["regina", os.path.join(SRC, "bench", "rexx", "calls.rexx"), "200000", "7"],
-                         env=env, check=True, capture_output=True, text=True).stdout
-    for line in out.split("\n"):
-        parts = line.split()
-        if len(parts) == 3:
-            calls[parts[0]] = (float(parts[1]), float(parts[2]))
+    def call_bench(command):
+        """calls.rexx's lines: a function, its ns per call, its ratio to the no-op."""
+        out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
+        return {p[0]: (float(p[1]), float(p[2])) for p in map(str.split, out.split("\n")) if len(p) == 3}
+
+    calls = call_bench(["regina", os.path.join(SRC, "bench", "rexx", "calls.rexx"), "200000", "7"])
 
     # The same calls under ooRexx, where an external call costs far more;
     # each run has an rxapi daemon of its own.
@@ -147,13 +146,8 @@ def main():
                    "Open Object Rexx" in subprocess.run([r, "-v"], capture_output=True, text=True).stdout), None)
     oocalls = {}
     if oorexx:
-        out = subprocess.run(["sh", os.path.join(SRC, "tests", "oorexx_run.sh"), oorexx,
-                              os.path.join(SRC, "bench", "rexx", "calls.rexx"), "20000", "7"],
-                             env=env, check=True, capture_output=True, text=True).stdout
-        for line in out.split("\n"):
-            parts = line.split()
-            if len(parts) == 3:
-                oocalls[parts[0]] = (float(parts[1]), float(parts[2]))
+        oocalls = call_bench(["sh", os.path.join(SRC, "tests", "oorexx_run.sh"), oorexx,
+                              os.path.join(SRC, "bench", "rexx", "calls.rexx"), "20000", "7"])
 
     # Files: QAVFileDigest of the cached 1 GiB file against the engine on
     # 1 MiB in memory, in the same run.
@@ -374,23 +368,18 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
         "`x = f('abc')` in a loop of 200,000 under `regina`, best of 7 interleaved",
         "rounds, against a no-op external function that hands back 32 characters.",
         "",
-        "| function | ns per call | ratio to the no-op |",
-        "|---|---|---|",
     ]
-    for name in ("NoOp", "QAV_MD5", "QAV_MD4", "QAV_SHA"):
-        ns, r = calls[name]
-        lines.append(f"| {name} | {ns:.0f} | {r:.3f} |")
-    if oocalls:
-        lines += [
-            "",
-            "The same under ooRexx (`rexx`, Open Object Rexx 5), 20,000 calls a loop:",
-            "",
-            "| function | ns per call | ratio to the no-op |",
-            "|---|---|---|",
-        ]
+
+    def call_table(table):
+        lines.extend(["| function | ns per call | ratio to the no-op |", "|---|---|---|"])
         for name in ("NoOp", "QAV_MD5", "QAV_MD4", "QAV_SHA"):
-            ns, r = oocalls[name]
+            ns, r = table[name]
             lines.append(f"| {name} | {ns:.0f} | {r:.3f} |")
+
+    call_table(calls)
+    if oocalls:
+        lines += ["", "The same under ooRexx (`rexx`, Open Object Rexx 5), 20,000 calls a loop:", ""]
+        call_table(oocalls)
     lines += [
         "",
         "## Files and streams",
