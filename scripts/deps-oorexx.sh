@@ -11,14 +11,12 @@ for rexx in /usr/local/bin/rexx /opt/ooRexx/bin/rexx; do
     fi
 done
 deb=""
-for dir in "$repo/../shared/oorexx" /work/shared/oorexx; do
-    for f in "$dir"/oorexx-*.deb; do
-        if [ -f "$f" ]; then deb=$f; break; fi
-    done
-    [ -n "$deb" ] && break
+dir="$repo/../shared/oorexx"
+for f in "$dir"/oorexx-*.deb; do
+    if [ -f "$f" ]; then deb=$f; break; fi
 done
 if [ -z "$deb" ]; then
-    echo "qavfunc: no ooRexx installed and no oorexx-*.deb in $repo/../shared/oorexx or /work/shared/oorexx:" \
+    echo "qavfunc: no ooRexx installed and no oorexx-*.deb in $dir:" \
          "the REXX tests run under Regina only"
     exit 0
 fi
