@@ -59,17 +59,38 @@ wait
 row sha1 "$work/big file" | sed "s|$tab$work/big file\$|$tab/dev/stdin|" > stdin.list
 cat 'big file' | run stdin.list
 
-# An unreadable file, as nobody (root reads anything).
+# An unreadable file, as nobody (root reads anything). Nobody may not
+# reach the checkout or the build (a home directory of mode 700): it runs
+# copies of the script and of the library, kept in $work.
 printf secret > secret
 chmod 000 secret
 chmod 755 "$work"
 row md5 "$work/secret" 'Permission denied' > secret.list
 chmod 644 secret.list list
+asnobody="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 if [ "$(id -u)" -ne 0 ]; then
     run secret.list
-elif command -v setpriv > /dev/null && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2> /dev/null; then
-    run secret.list setpriv --reuid=nobody --regid=nogroup --clear-groups
-else
+elif ! command -v setpriv > /dev/null || ! $asnobody true 2> /dev/null; then
     echo "skipped: an unreadable file needs a user other than root, and setpriv cannot switch to nobody here"
+else
+    mkdir -p pub/lib
+    cp "$script" pub/files.rexx
+    # The library the loader would take: the first directory that has it.
+    ifs=$IFS IFS=:
+    for d in ${LD_LIBRARY_PATH:-}; do
+        found=
+        for n in libqavfunc.so libQAVFUNC.so; do
+            [ -e "$d/$n" ] && cp -L "$d/$n" pub/lib/ && found=yes
+        done
+        [ -n "$found" ] && break
+    done
+    IFS=$ifs
+    chmod -R a+rX pub
+    script=$work/pub/files.rexx
+    if ! $asnobody test -r "$script" || ! $asnobody "$interp" -v > /dev/null 2>&1; then
+        echo "skipped: user nobody cannot reach $work or run $interp"
+    else
+        run secret.list $asnobody env "LD_LIBRARY_PATH=$work/pub/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    fi
 fi
 exit $status
