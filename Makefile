@@ -17,8 +17,16 @@ WINDOWS_PKGS = cmake make python3 libregina3-dev g++-mingw-w64-x86-64-posix wine
 
 all: build
 
+# A build needs g++, cmake and a REXX header: with all three there it asks
+# no package manager, so it builds where there is no dpkg. Where one is
+# missing, deps.sh installs BUILD_PKGS (Regina, for make demo, among them).
+REXX_HEADERS = /usr/include/rexxsaa.h /usr/local/include/rexxsaa.h /usr/include/oorexx/rexx.h $(OOREXX_HEADERS)
 deps-build:
-	@sh scripts/deps.sh $(BUILD_PKGS)
+	@h=; for f in $(REXX_HEADERS); do [ -f "$$f" ] && h=$$f; done; \
+	if command -v g++ > /dev/null && command -v cmake > /dev/null && [ -n "$$h" ]; then :; \
+	elif command -v dpkg-query > /dev/null; then sh scripts/deps.sh $(BUILD_PKGS); \
+	else echo "qavfunc: no dpkg-query to install what is missing of g++, cmake and a REXX header" \
+	          "(rexxsaa.h or rexx.h): the build goes on with what is here"; fi
 
 deps-test:
 	@sh scripts/deps.sh $(TEST_PKGS)
