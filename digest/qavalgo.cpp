@@ -1,10 +1,11 @@
 #include "qavalgo.h"
 
+#include <array>
+
 namespace qav {
 namespace {
 
-// Every algorithm the package offers, the default first.
-constinit const AlgoRow* const ALGORITHMS[] = {&MD5_ROW, &MD4_ROW, &SHA1_ROW, &SHA256_ROW, &SHA512_ROW};
+constinit const auto ALGORITHMS = table_of(Descriptions{});
 
 bool same_name(const char* want, const char* name, std::size_t length) noexcept
 {
@@ -23,22 +24,25 @@ bool same_name(const char* want, const char* name, std::size_t length) noexcept
 
 }  // namespace
 
-const AlgoRow* FIND_ALGORITHM(const char* name, std::size_t length) noexcept
+const Algorithm* algorithms_begin() noexcept { return ALGORITHMS.data(); }
+const Algorithm* algorithms_end() noexcept { return ALGORITHMS.data() + ALGORITHMS.size(); }
+
+const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept
 {
     if (name == nullptr || length == 0)
-        return ALGORITHMS[0];
-    for (const AlgoRow* row : ALGORITHMS)
-        if (same_name(row->name, name, length) || same_name(row->aliases[0], name, length) ||
-            same_name(row->aliases[1], name, length))
-            return row;
+        return &ALGORITHMS[0];
+    for (const Algorithm& a : ALGORITHMS)
+        if (same_name(a.names.name, name, length) || same_name(a.names.aliases[0], name, length) ||
+            same_name(a.names.aliases[1], name, length))
+            return &a;
     return nullptr;
 }
 
-const AlgoRow* ALGORITHM_BY_ID(std::uint8_t id) noexcept
+const Algorithm* algorithm_by_id(std::uint8_t id) noexcept
 {
-    for (const AlgoRow* row : ALGORITHMS)
-        if (row->id == id)
-            return row;
+    for (const Algorithm& a : ALGORITHMS)
+        if (a.id == id)
+            return &a;
     return nullptr;
 }
 

@@ -2,41 +2,157 @@
 // from. MD4, MD5 and SHA-1 are kept for compatibility and integrity
 // checks; none of them is fit for security.
 //
-// An algorithm is a type that says, once, everything about it:
+// A description says, once, everything the package needs of an algorithm
+// beyond its engine:
 //
-//   struct X : Shape<BLOCK, LENGTH, ORDER> {   // framing (qavframe.h)
-//       static constexpr char NAME[] = ...;    // its name in the package
-//       static constexpr std::uint8_t ID;      // its tag in a context
-//       using Word = ...;                      // state word type
-//       static constexpr std::size_t WORDS;    // state words
-//       static constexpr Word INIT[WORDS];     // initial state
-//       static constexpr std::size_t TEXT;     // length of its digest text
-//       static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks);
-//       static void render(const Word* state, char* text);
+//   struct X {
+//       using Engine = engine::...;          // the block function and its framing
+//       static constexpr Names NAMES;        // the package's name, then others accepted
+//       static constexpr std::uint8_t ID;    // its tag in a context
+//       static constexpr Engine::Word INIT[Engine::STATE_WORDS];
+//       static constexpr std::size_t DIGEST; // bytes of digest (the state's first bytes)
+//       static constexpr TextForm FORM;      // its default text
 //   };
 //
-// DIGEST<X> is the one-shot digest of a string. ROW<X> is the same
-// algorithm behind plain function pointers, for the file and incremental
-// functions; its update and final are instantiated in the engine's own
-// unit, so compress inlines there too.
+// From it come the one-shot digest (digest_bytes, digest_text), the
+// stream (stream_init, stream_update, stream_final), the context's size
+// and codec, and its row in the table (row_of). Adding an algorithm is its
+// engine, its description and one entry in Descriptions.
 #pragma once
 
 #include "qavframe.h"
+#include "qavtext.h"
+#include "engine/qavbytes.h"
+#include "engine/qavengine.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace qav {
 
-// The state of any of the algorithms, large enough for the largest.
+struct Names {
+    const char* name;                  // the package's own name for it
+    const char* aliases[2] = {nullptr, nullptr};
+};
+
+// RFC 1320 and RFC 1321, 3.3: the initial state words A, B, C, D.
+inline constexpr std::uint32_t MD_INIT[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
+
+struct Md5 {
+    using Engine = engine::Md5;
+    static constexpr Names NAMES{"MD5"};
+    static constexpr std::uint8_t ID = 1;
+    static constexpr const std::uint32_t (&INIT)[4] = MD_INIT;
+    static constexpr std::size_t DIGEST = 16;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+struct Md4 {
+    using Engine = engine::Md4;
+    static constexpr Names NAMES{"MD4"};
+    static constexpr std::uint8_t ID = 2;
+    static constexpr const std::uint32_t (&INIT)[4] = MD_INIT;
+    static constexpr std::size_t DIGEST = 16;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+struct Sha1 {
+    using Engine = engine::Sha1;
+    static constexpr Names NAMES{"SHA", {"SHA1", "SHA-1"}};
+    static constexpr std::uint8_t ID = 3;
+    // FIPS 180-1, 7: H0 to H4.
+    static constexpr std::uint32_t INIT[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    static constexpr std::size_t DIGEST = 20;
+    static constexpr TextForm FORM = TextForm::sha_groups;
+};
+
+// FIPS 180-4, 5.3: the initial hash values of the SHA-2 family.
+struct Sha256 {
+    using Engine = engine::Sha256;
+    static constexpr Names NAMES{"SHA256", {"SHA-256"}};
+    static constexpr std::uint8_t ID = 4;
+    static constexpr std::uint32_t INIT[8] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
+                                              0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
+    static constexpr std::size_t DIGEST = 32;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+struct Sha512 {
+    using Engine = engine::Sha512;
+    static constexpr Names NAMES{"SHA512", {"SHA-512"}};
+    static constexpr std::uint8_t ID = 5;
+    static constexpr std::uint64_t INIT[8] = {0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C6EF372FE94F82B,
+                                              0xA54FF53A5F1D36F1, 0x510E527FADE682D1, 0x9B05688C2B3E6C1F,
+                                              0x1F83D9ABFB41BD6B, 0x5BE0CD19137E2179};
+    static constexpr std::size_t DIGEST = 64;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+struct Sha224 {
+    using Engine = engine::Sha256;
+    static constexpr Names NAMES{"SHA224", {"SHA-224"}};
+    static constexpr std::uint8_t ID = 6;
+    static constexpr std::uint32_t INIT[8] = {0xC1059ED8, 0x367CD507, 0x3070DD17, 0xF70E5939,
+                                              0xFFC00B31, 0x68581511, 0x64F98FA7, 0xBEFA4FA4};
+    static constexpr std::size_t DIGEST = 28;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+struct Sha384 {
+    using Engine = engine::Sha512;
+    static constexpr Names NAMES{"SHA384", {"SHA-384"}};
+    static constexpr std::uint8_t ID = 7;
+    static constexpr std::uint64_t INIT[8] = {0xCBBB9D5DC1059ED8, 0x629A292A367CD507, 0x9159015A3070DD17,
+                                              0x152FECD8F70E5939, 0x67332667FFC00B31, 0x8EB44A8768581511,
+                                              0xDB0C2E0D64F98FA7, 0x47B5481DBEFA4FA4};
+    static constexpr std::size_t DIGEST = 48;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+// FIPS 180-4, 5.3.6: the SHA-512/t initial values, as its IV generation
+// function gives them for t = 224 and t = 256.
+struct Sha512_224 {
+    using Engine = engine::Sha512;
+    static constexpr Names NAMES{"SHA512/224", {"SHA-512/224"}};
+    static constexpr std::uint8_t ID = 8;
+    static constexpr std::uint64_t INIT[8] = {0x8C3D37C819544DA2, 0x73E1996689DCD4D6, 0x1DFAB7AE32FF9C82,
+                                              0x679DD514582F9FCF, 0x0F6D2B697BD44DA8, 0x77E36F7304C48942,
+                                              0x3F9D85A86A1D36C8, 0x1112E6AD91D692A1};
+    static constexpr std::size_t DIGEST = 28;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+struct Sha512_256 {
+    using Engine = engine::Sha512;
+    static constexpr Names NAMES{"SHA512/256", {"SHA-512/256"}};
+    static constexpr std::uint8_t ID = 9;
+    static constexpr std::uint64_t INIT[8] = {0x22312194FC2BF72C, 0x9F555FA3C84C64C2, 0x2393B86B6F53B151,
+                                              0x963877195940EABD, 0x96283EE2A88EFFE3, 0xBE5E1E2553863992,
+                                              0x2B0199FC2C85B8AA, 0x0EB72DDC81C52CA2};
+    static constexpr std::size_t DIGEST = 32;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+template <class... A>
+struct DescriptionList {};
+
+// Every algorithm the package offers, the default first. A context names
+// its algorithm by ID, so IDs are never reused.
+using Descriptions = DescriptionList<Md5, Md4, Sha1, Sha256, Sha512, Sha224, Sha384, Sha512_224, Sha512_256>;
+
+inline constexpr std::size_t MAX_DIGEST = 64;  // SHA-512's
+inline constexpr std::size_t MAX_TEXT = 128;   // SHA-512's text, the longest
+
+// The state of any algorithm, large enough for the largest.
 union StateWords {
     std::uint32_t w32[16];
     std::uint64_t w64[8];
 };
 
 template <class Word>
-inline Word* WORDS_OF(StateWords& s) noexcept
+inline Word* words_of(StateWords& s) noexcept
 {
     if constexpr (sizeof(Word) == 4)
         return s.w32;
@@ -52,59 +168,94 @@ struct Stream {
     alignas(16) std::uint8_t pending[MAX_BLOCK];
 };
 
-struct AlgoRow {
-    const char* name;          // the package's name for it
-    const char* aliases[2];    // other names accepted, or null
+// An algorithm behind plain function pointers, for the functions that take
+// the algorithm by name.
+struct Algorithm {
+    Names names;
     std::uint8_t id;
-    std::size_t block_size;
-    std::size_t word_size;
-    std::size_t state_words;
-    std::size_t text_len;
+    std::size_t block_size, word_size, state_words, digest_size, text_size;
+    TextForm form;
     void (*init)(Stream& s) noexcept;
     void (*update)(Stream& s, const std::uint8_t* p, std::size_t n) noexcept;
-    // Ends the digest and writes its text; the stream is spent.
-    void (*final)(Stream& s, char* text) noexcept;
+    // Ends the digest and writes its bytes; the stream is spent.
+    void (*final)(Stream& s, std::uint8_t* digest) noexcept;
+    // The default text of the n bytes at p.
+    void (*digest_text)(const std::uint8_t* p, std::size_t n, char* text) noexcept;
 };
 
-inline constexpr std::size_t MAX_TEXT = 128;  // SHA-512's text, the longest
+// The digest: the state's words in the engine's byte order, cut to DIGEST bytes.
+template <class A>
+QAV_INLINE void store_digest(const typename A::Engine::Word* state, std::uint8_t* out) noexcept
+{
+    using E = typename A::Engine;
+    using Word = typename E::Word;
+    constexpr std::size_t W = sizeof(Word), FULL = A::DIGEST / W, REST = A::DIGEST % W;
+    static_assert(A::DIGEST <= W * E::STATE_WORDS && A::DIGEST <= MAX_DIGEST);
+    auto store = [](std::uint8_t* p, Word v) {
+        if constexpr (E::ORDER == engine::Order::little)
+            W == 4 ? store_le32(p, static_cast<std::uint32_t>(v)) : store_le64(p, v);
+        else
+            W == 4 ? store_be32(p, static_cast<std::uint32_t>(v)) : store_be64(p, v);
+    };
+    for (std::size_t i = 0; i < FULL; ++i)
+        store(out + W * i, state[i]);
+    if constexpr (REST > 0) {
+        std::uint8_t last[W];
+        store(last, state[FULL]);
+        std::memcpy(out + W * FULL, last, REST);
+    }
+}
 
-// The one-shot digest over a given compression: A's own, or, for the
-// tests and benchmarks, one CPU variant of it.
+template <class A>
+inline constexpr std::size_t TEXT_SIZE = text_size(A::FORM, A::DIGEST);
+
+// The one-shot digest over a given compression: the engine's own, or, for
+// the tests and benchmarks, one of its CPU variants.
 template <class A, class Compress>
-QAV_INLINE void DIGEST_WITH(Compress compress, const std::uint8_t* p, std::size_t n, char* text) noexcept
+QAV_INLINE void digest_bytes_with(Compress compress, const std::uint8_t* p, std::size_t n, std::uint8_t* out) noexcept
 {
-    typename A::Word state[A::WORDS];
-    for (std::size_t i = 0; i < A::WORDS; ++i)
+    using E = typename A::Engine;
+    typename E::Word state[E::STATE_WORDS];
+    for (std::size_t i = 0; i < E::STATE_WORDS; ++i)
         state[i] = A::INIT[i];
-    FRAME<A>(p, n, [&](const std::uint8_t* b, std::size_t k) { compress(state, b, k); });
-    A::render(state, text);
+    frame<E>(p, n, [&](const std::uint8_t* b, std::size_t k) { compress(state, b, k); });
+    store_digest<A>(state, out);
 }
 
 template <class A>
-QAV_INLINE void DIGEST(const std::uint8_t* p, std::size_t n, char* text) noexcept
+QAV_INLINE void digest_bytes(const std::uint8_t* p, std::size_t n, std::uint8_t* out) noexcept
 {
-    DIGEST_WITH<A>([](typename A::Word* state, const std::uint8_t* b, std::size_t k) { A::compress(state, b, k); },
-                   p, n, text);
+    digest_bytes_with<A>([](auto* state, const std::uint8_t* b, std::size_t k) { A::Engine::compress(state, b, k); },
+                         p, n, out);
+}
+
+// The default text (TEXT_SIZE<A> characters) of the n bytes at p.
+template <class A>
+void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
+{
+    std::uint8_t d[A::DIGEST];
+    digest_bytes<A>(p, n, d);
+    render(A::FORM, d, A::DIGEST, text);
 }
 
 template <class A>
-void STREAM_INIT(Stream& s) noexcept
+void stream_init(Stream& s) noexcept
 {
-    auto* w = WORDS_OF<typename A::Word>(s.state);
-    for (std::size_t i = 0; i < A::WORDS; ++i)
+    auto* w = words_of<typename A::Engine::Word>(s.state);
+    for (std::size_t i = 0; i < A::Engine::STATE_WORDS; ++i)
         w[i] = A::INIT[i];
     s.count = 0;
     std::memset(s.pending, 0, sizeof s.pending);
 }
 
-template <class A>
-void STREAM_UPDATE(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
+template <class E>
+void stream_update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
 {
-    constexpr std::size_t B = A::BLOCK_SIZE;
+    constexpr std::size_t B = E::BLOCK;
     if (n == 0)
         return;
-    auto* w = WORDS_OF<typename A::Word>(s.state);
-    std::size_t have = static_cast<std::size_t>(s.count % B);
+    auto* w = words_of<typename E::Word>(s.state);
+    const std::size_t have = static_cast<std::size_t>(s.count % B);
     s.count += n;
     if (have > 0) {
         const std::size_t take = n < B - have ? n : B - have;
@@ -113,48 +264,58 @@ void STREAM_UPDATE(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
         n -= take;
         if (have + take < B)
             return;
-        A::compress(w, s.pending, 1);
+        E::compress(w, s.pending, 1);
     }
     const std::size_t whole = n / B;
     if (whole > 0)
-        A::compress(w, p, whole);
+        E::compress(w, p, whole);
     const std::size_t rest = n % B;
     std::memcpy(s.pending, p + whole * B, rest);
     std::memset(s.pending + rest, 0, B - rest);
 }
 
 template <class A>
-void STREAM_FINAL(Stream& s, char* text) noexcept
+void stream_final(Stream& s, std::uint8_t* digest) noexcept
 {
-    constexpr std::size_t B = A::BLOCK_SIZE;
-    auto* w = WORDS_OF<typename A::Word>(s.state);
-    FINISH<A>(s.pending, static_cast<std::size_t>(s.count % B), s.count,
-              [&](const std::uint8_t* b, std::size_t k) { A::compress(w, b, k); });
-    A::render(w, text);
+    using E = typename A::Engine;
+    auto* w = words_of<typename E::Word>(s.state);
+    finish<E>(s.pending, static_cast<std::size_t>(s.count % E::BLOCK), s.count,
+              [&](const std::uint8_t* b, std::size_t k) { E::compress(w, b, k); });
+    store_digest<A>(w, digest);
 }
 
 template <class A>
-constexpr AlgoRow ROW(const char* alias1 = nullptr, const char* alias2 = nullptr) noexcept
+constexpr Algorithm row_of() noexcept
 {
-    static_assert(A::TEXT <= MAX_TEXT && sizeof(typename A::Word) * A::WORDS <= sizeof(StateWords));
-    return {A::NAME,        {alias1, alias2},    A::ID,         A::BLOCK_SIZE,
-            sizeof(typename A::Word), A::WORDS, A::TEXT, STREAM_INIT<A>,
-            STREAM_UPDATE<A>, STREAM_FINAL<A>};
+    using E = typename A::Engine;
+    static_assert(TEXT_SIZE<A> <= MAX_TEXT && sizeof(typename E::Word) * E::STATE_WORDS <= sizeof(StateWords));
+    return {A::NAMES,        A::ID,           E::BLOCK,           sizeof(typename E::Word), E::STATE_WORDS,
+            A::DIGEST,       TEXT_SIZE<A>,    A::FORM,            stream_init<A>,           stream_update<E>,
+            stream_final<A>, digest_text<A>};
 }
 
-// The rows of the engines, in their own units.
-extern const AlgoRow MD5_ROW;
-extern const AlgoRow MD4_ROW;
-extern const AlgoRow SHA1_ROW;
-extern const AlgoRow SHA256_ROW;
-extern const AlgoRow SHA512_ROW;
+// The rows of Descriptions, in its order.
+template <class... A>
+constexpr auto table_of(DescriptionList<A...>) noexcept
+{
+    return std::array<Algorithm, sizeof...(A)>{row_of<A>()...};
+}
 
-// The algorithm a REXX program names: MD5, MD4, SHA (SHA1, SHA-1), SHA256
-// (SHA-256) or SHA512 (SHA-512), in any case; an absent or empty name is
-// MD5. Null for any other name.
-const AlgoRow* FIND_ALGORITHM(const char* name, std::size_t length) noexcept;
+// The engines of the specification's three functions: the digest text of
+// n bytes at p. They check nothing and have no error path.
+inline constexpr auto AQAV_MD5 = digest_text<Md5>;
+inline constexpr auto AQAV_MD4 = digest_text<Md4>;
+inline constexpr auto AQAV_SHA = digest_text<Sha1>;
+
+// Every algorithm, Descriptions' order: the default (MD5) first.
+const Algorithm* algorithms_begin() noexcept;
+const Algorithm* algorithms_end() noexcept;
+
+// The algorithm a program names: one of a row's names, in any case; an
+// absent or empty name is MD5. Null for any other name.
+const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept;
 
 // The algorithm whose context tag is `id`, or null.
-const AlgoRow* ALGORITHM_BY_ID(std::uint8_t id) noexcept;
+const Algorithm* algorithm_by_id(std::uint8_t id) noexcept;
 
 }  // namespace qav

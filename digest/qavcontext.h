@@ -22,13 +22,13 @@ inline constexpr char CONTEXT_TAG[7] = {'Q', 'A', 'V', 'c', 't', 'x', '1'};
 inline constexpr std::size_t CONTEXT_HEAD = 16;
 inline constexpr std::size_t CONTEXT_MAX = CONTEXT_HEAD + sizeof(StateWords) + MAX_BLOCK;
 
-std::size_t CONTEXT_SIZE(const AlgoRow& algo) noexcept;
+std::size_t context_size(const Algorithm& algo) noexcept;
 
-// Writes the context of `s` to out (CONTEXT_SIZE bytes); returns its length.
-std::size_t ENCODE_CONTEXT(const AlgoRow& algo, const Stream& s, char* out) noexcept;
+// Writes the context of `s` to out (context_size bytes); returns its length.
+std::size_t encode_context(const Algorithm& algo, const Stream& s, char* out) noexcept;
 
 // The algorithm of the context in the n bytes at p, with its stream in
 // `s`; null, and nothing read past p + n, when they are not a context.
-const AlgoRow* DECODE_CONTEXT(const char* p, std::size_t n, Stream& s) noexcept;
+const Algorithm* decode_context(const char* p, std::size_t n, Stream& s) noexcept;
 
 }  // namespace qav

@@ -1,20 +1,13 @@
-// QAVFileDigest: the digest of a file's bytes.
+// The file reader: reads in turn, or with a thread of the call's own
+// reading ahead.
 #include "qavfile.h"
-#include "qaventry.h"
-#include "rexx/rxsutils.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(_WIN32)
-#include <io.h>
-#endif
 
 namespace qav {
 
@@ -22,7 +15,7 @@ namespace {
 
 // One read, retried when a signal interrupts it: the bytes read (0 at the
 // end), or -1 with the errno in err.
-ssize_t READ_SOME(int fd, std::uint8_t* buf, std::size_t size, int& err) noexcept
+ssize_t read_some(int fd, std::uint8_t* buf, std::size_t size, int& err) noexcept
 {
     for (;;) {
         const ssize_t got = read(fd, buf, size);
@@ -33,36 +26,15 @@ ssize_t READ_SOME(int fd, std::uint8_t* buf, std::size_t size, int& err) noexcep
     }
 }
 
-// Page-aligned buffers: the kernel copies into them at full speed. The C
-// runtime on Windows has no aligned_alloc that free() takes back.
-std::uint8_t* CHUNKS(std::size_t count) noexcept
+int digest_loop(const Algorithm& algo, int fd, Stream& s) noexcept
 {
-#if defined(_WIN32)
-    return static_cast<std::uint8_t*>(
-        VirtualAlloc(nullptr, count * FILE_CHUNK, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-#else
-    return static_cast<std::uint8_t*>(std::aligned_alloc(4096, count * FILE_CHUNK));
-#endif
-}
-
-void FREE_CHUNKS(std::uint8_t* buf) noexcept
-{
-#if defined(_WIN32)
-    VirtualFree(buf, 0, MEM_RELEASE);
-#else
-    std::free(buf);
-#endif
-}
-
-int DIGEST_LOOP(const AlgoRow& algo, int fd, Stream& s) noexcept
-{
-    std::uint8_t* buf = CHUNKS(1);
+    std::uint8_t* buf = sys::alloc_chunks(1);
     if (buf == nullptr)
         return ENOMEM;
     int err = 0;
-    for (ssize_t got; (got = READ_SOME(fd, buf, FILE_CHUNK, err)) > 0;)
+    for (ssize_t got; (got = read_some(fd, buf, FILE_CHUNK, err)) > 0;)
         algo.update(s, buf, static_cast<std::size_t>(got));
-    FREE_CHUNKS(buf);
+    sys::free_chunks(buf);
     return err;
 }
 
@@ -81,7 +53,7 @@ struct ReadAhead {
     pthread_cond_t turn = PTHREAD_COND_INITIALIZER;
 };
 
-void* READER(void* arg) noexcept
+void* read_ahead(void* arg) noexcept
 {
     auto& r = *static_cast<ReadAhead*>(arg);
     for (int i = 0;; i ^= 1) {
@@ -90,7 +62,7 @@ void* READER(void* arg) noexcept
             pthread_cond_wait(&r.turn, &r.lock);
         pthread_mutex_unlock(&r.lock);
         int err = 0;
-        const ssize_t got = READ_SOME(r.fd, r.buf + i * FILE_CHUNK, FILE_CHUNK, err);
+        const ssize_t got = read_some(r.fd, r.buf + i * FILE_CHUNK, FILE_CHUNK, err);
         pthread_mutex_lock(&r.lock);
         r.got[i] = got;
         r.err[i] = err;
@@ -104,27 +76,17 @@ void* READER(void* arg) noexcept
 
 // 0 and the file digested, ENOMEM/EAGAIN when no thread or buffers could
 // be had (nothing read then), or the errno of a failed read.
-int DIGEST_AHEAD(const AlgoRow& algo, int fd, Stream& s, bool& started) noexcept
+int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexcept
 {
     ReadAhead r;
     r.fd = fd;
-    r.buf = CHUNKS(2);
+    r.buf = sys::alloc_chunks(2);
     if (r.buf == nullptr)
         return ENOMEM;
-    pthread_t reader;
-#if defined(_WIN32)
-    // No POSIX signals to keep away from the reader there.
-    started = pthread_create(&reader, nullptr, READER, &r) == 0;
-#else
-    // Signals stay with the interpreter's thread.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    started = pthread_create(&reader, nullptr, READER, &r) == 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-#endif
+    pthread_t thread;
+    started = sys::start_thread(thread, read_ahead, &r);
     if (!started) {
-        FREE_CHUNKS(r.buf);
+        sys::free_chunks(r.buf);
         return EAGAIN;
     }
     int err = 0;
@@ -144,16 +106,16 @@ int DIGEST_AHEAD(const AlgoRow& algo, int fd, Stream& s, bool& started) noexcept
         pthread_cond_broadcast(&r.turn);
         pthread_mutex_unlock(&r.lock);
     }
-    pthread_join(reader, nullptr);
+    pthread_join(thread, nullptr);
     pthread_mutex_destroy(&r.lock);
     pthread_cond_destroy(&r.turn);
-    FREE_CHUNKS(r.buf);
+    sys::free_chunks(r.buf);
     return err;
 }
 
 }  // namespace
 
-int DIGEST_FD(const AlgoRow& algo, int fd, char* text) noexcept
+int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest) noexcept
 {
     struct stat st;
     if (fstat(fd, &st) != 0)
@@ -165,110 +127,29 @@ int DIGEST_FD(const AlgoRow& algo, int fd, char* text) noexcept
     int err = 0;
     bool started = false;
     if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
-        err = DIGEST_AHEAD(algo, fd, s, started);
+        err = digest_ahead(algo, fd, s, started);
     // Without a thread, the same reads in turn.
     if (!started)
-        err = DIGEST_LOOP(algo, fd, s);
+        err = digest_loop(algo, fd, s);
     if (err == 0)
-        algo.final(s, text);
+        algo.final(s, digest);
     return err;
 }
 
-int DIGEST_FILE(const AlgoRow& algo, const char* path, char* text) noexcept
+int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest) noexcept
 {
-#if defined(_WIN32)
-    // The bytes as they are: in text mode the C runtime would turn CR LF
-    // into LF and end the data at a Ctrl-Z. Standard input gets its mode
-    // back for the interpreter afterwards.
     if (std::strcmp(path, STDIN_NAME) == 0) {
-        const int mode = _setmode(STDIN_FILENO, _O_BINARY);
-        const int err = DIGEST_FD(algo, STDIN_FILENO, text);
-        if (mode != -1)
-            _setmode(STDIN_FILENO, mode);
+        const int mode = sys::stdin_binary();
+        const int err = digest_fd(algo, STDIN_FILENO, digest);
+        sys::stdin_restore(mode);
         return err;
     }
     int fd;
-    do
-        fd = open(path, O_RDONLY | O_BINARY | O_NOINHERIT);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        // The C runtime refuses to open a directory with EACCES.
-        const int err = errno;
-        struct stat st;
-        return err == EACCES && stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : err;
-    }
-#else
-    if (std::strcmp(path, STDIN_NAME) == 0)
-        return DIGEST_FD(algo, STDIN_FILENO, text);
-    int fd;
-    do
-        fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno;
-#endif
-    const int err = DIGEST_FD(algo, fd, text);
+    if (const int err = sys::open_file(path, fd); err != 0)
+        return err;
+    const int err = digest_fd(algo, fd, digest);
     close(fd);
     return err;
 }
 
-namespace {
-
-// strerror_r is the GNU one or the POSIX one, as the C library has it.
-[[maybe_unused]] const char* PICK_TEXT(int rc, const char* buf) noexcept
-{
-    return rc == 0 ? buf : "Unknown error";
-}
-[[maybe_unused]] const char* PICK_TEXT(const char* text, const char*) noexcept { return text; }
-
-}  // namespace
-
-const char* ERROR_TEXT(int err, char* buf, std::size_t size) noexcept
-{
-#if defined(_WIN32)
-    return PICK_TEXT(strerror_s(buf, size, err), buf);
-#else
-    return PICK_TEXT(strerror_r(err, buf, size), buf);
-#endif
-}
-
 }  // namespace qav
-
-QAV_ENTRY(QAVFileDigest)
-{
-    using namespace qav;
-    if (argc < 1)
-        return RC_NOARGS;
-    const bool named = argc > 1 && argv[1].strptr != nullptr;
-    const AlgoRow* algo = FIND_ALGORITHM(named ? argv[1].strptr : nullptr, named ? argv[1].strlength : 0);
-    if (algo == nullptr)
-        return RC_ALGORITHM;
-    const bool reason = argc > 2 && argv[2].strptr != nullptr && argv[2].strlength > 0;
-
-    // The name as the system takes it: NUL-terminated, so a name with a
-    // NUL in it names no file.
-    int err = 0;
-    char path[PATH_MAX];
-    const std::size_t n = argv[0].strptr != nullptr ? argv[0].strlength : 0;
-    if (n == 0 || std::memchr(argv[0].strptr, '\0', n) != nullptr)
-        err = ENOENT;
-    else if (n >= sizeof path)
-        err = ENAMETOOLONG;
-    char text[MAX_TEXT];
-    if (err == 0) {
-        std::memcpy(path, argv[0].strptr, n);
-        path[n] = '\0';
-        err = DIGEST_FILE(*algo, path, text);
-    }
-
-    if (err != 0 && !reason)
-        return RC_FILE;
-    if (reason) {
-        char buf[256];
-        const char* why = err != 0 ? ERROR_TEXT(err, buf, sizeof buf) : "";
-        if (!SETVAR(argv[2].strptr, argv[2].strlength, why, std::strlen(why)))
-            return RC_VARIABLE;
-    }
-    const std::size_t length = err == 0 ? algo->text_len : 0;
-    return COPYRESULT(text, length, length, *result) == 0 ? RC_OK : RC_STORAGE;
-}

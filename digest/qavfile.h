@@ -1,12 +1,14 @@
 // Digests of files, read by the package itself in pieces of a fixed size,
 // so memory stays the same whatever the file's size, and anything the
 // system can read works: regular files of any size, FIFOs and pipes,
-// character devices, /proc.
+// character devices, /proc. A failure is an errno.
 #pragma once
 
 #include "qavalgo.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <pthread.h>
 
 namespace qav {
 
@@ -19,15 +21,29 @@ inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 // it stands rather than opened anew.
 inline constexpr char STDIN_NAME[] = "/dev/stdin";
 
-// The digest text of what is left to read on fd; 0, or the errno of the
+// The digest of what is left to read on fd: 0, or the errno of the
 // failure. Interrupted and short reads are retried; memory stays at two
 // pieces of FILE_CHUNK whatever the size.
-int DIGEST_FD(const AlgoRow& algo, int fd, char* text) noexcept;
+int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest) noexcept;
 
 // The same for the file at path, a NUL-terminated name.
-int DIGEST_FILE(const AlgoRow& algo, const char* path, char* text) noexcept;
+int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest) noexcept;
 
 // The system's text for errno `err` ("No such file or directory").
-const char* ERROR_TEXT(int err, char* buf, std::size_t size) noexcept;
+const char* error_text(int err, char* buf, std::size_t size) noexcept;
+
+// What the reader needs of the system, POSIX's or Windows' (qavsys_*.cpp).
+namespace sys {
+// Page-aligned room for `count` pieces of FILE_CHUNK, or null.
+std::uint8_t* alloc_chunks(std::size_t count) noexcept;
+void free_chunks(std::uint8_t* buf) noexcept;
+// Opens path to read its bytes as they are: 0 and the descriptor in fd, or the errno.
+int open_file(const char* path, int& fd) noexcept;
+// Starts fn(arg) on a thread of its own that takes no signals; false if none could be had.
+bool start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept;
+// Standard input made to give its bytes as they are, and put back.
+int stdin_binary() noexcept;
+void stdin_restore(int mode) noexcept;
+}  // namespace sys
 
 }  // namespace qav

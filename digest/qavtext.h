@@ -1,7 +1,6 @@
-// Digest texts: 32 lower-case hex digits (MD4, MD5: the 16 digest bytes,
-// state word A's bytes first, each word least significant byte first), or
-// five groups of eight upper-case hex digits separated by blanks (SHA-1:
-// each word most significant digit first).
+// Digest texts: the digest's bytes as lower-case hex, as md5sum and
+// sha256sum print them, or, for SHA-1 (QAV_SHA), as groups of eight
+// upper-case hex digits separated by blanks, one group a big-endian word.
 #pragma once
 
 #include <cstddef>
@@ -9,20 +8,28 @@
 
 namespace qav {
 
-inline constexpr std::size_t MDTEXT_LEN = 32;
-inline constexpr std::size_t SHATEXT_LEN = 44;
-inline constexpr std::size_t SHA256TEXT_LEN = 64;
-inline constexpr std::size_t SHA512TEXT_LEN = 128;
+enum class TextForm { hex, sha_groups };
 
-void RENDER_MD(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept;
-void RENDER_SHA(const std::uint32_t state[5], char out[SHATEXT_LEN]) noexcept;
+inline constexpr std::size_t text_size(TextForm form, std::size_t digest_size) noexcept
+{
+    return form == TextForm::hex ? 2 * digest_size : 2 * digest_size + digest_size / 4 - 1;
+}
 
-// Lower-case hex of state words, each most significant digit first: the
-// text of SHA-256 (8 words) and SHA-512, as sha256sum and sha512sum print it.
-void RENDER_HEX_BE(const std::uint32_t* state, std::size_t words, char* out) noexcept;
-void RENDER_HEX_BE(const std::uint64_t* state, std::size_t words, char* out) noexcept;
+// 2n lower-case hex digits of the n bytes at d; n is 16 or more.
+void hex_lower(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 
-// The table-driven form, which RENDER_MD uses where there is no SSE2.
-void RENDER_MD_TABLE(const std::uint32_t state[4], char out[MDTEXT_LEN]) noexcept;
+// The same from the table alone, which hex_lower uses where there is no SSE2.
+void hex_lower_table(const std::uint8_t* d, std::size_t n, char* out) noexcept;
+
+// Groups of 8 upper-case hex digits (4 bytes each), a blank between groups.
+void sha_groups(const std::uint8_t* d, std::size_t n, char* out) noexcept;
+
+inline void render(TextForm form, const std::uint8_t* d, std::size_t n, char* out) noexcept
+{
+    if (form == TextForm::hex)
+        hex_lower(d, n, out);
+    else
+        sha_groups(d, n, out);
+}
 
 }  // namespace qav

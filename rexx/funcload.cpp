@@ -1,4 +1,5 @@
 #include "funcload.h"
+#include "qaventry.h"
 
 #include <cstdlib>
 
@@ -20,35 +21,41 @@ consteval FNCFIELD FIELD(const char* name)
     return f;
 }
 
+// A row whose REXX name is its entry point's name.
+consteval FNCROW ROW(const char* name, HostEntry entry, Role role, const char* what,
+                     const char* algorithm = nullptr, bool refuses_empty = false)
+{
+    return {FIELD(name), FIELD(name), entry, role, algorithm, refuses_empty, what};
+}
+
 }  // namespace
 
+// Every function of the package, in the order they are registered.
 constinit const FNCROW RXFNCTABLE[FNCROWS] = {
-    {FIELD("QAVLoadFuncs"), FIELD("QAVLoadFuncs")},
-    {FIELD("QAVDropFuncs"), FIELD("QAVDropFuncs")},
-    {FIELD("QAV_MD4"), FIELD("QAV_MD4")},
-    {FIELD("QAV_MD5"), FIELD("QAV_MD5")},
-    {FIELD("QAV_SHA"), FIELD("QAV_SHA")},
-    {FIELD("VADovi3"), FIELD("QAV_MD5")},
-    {FIELD("QAVFileDigest"), FIELD("QAVFileDigest")},
-    {FIELD("QAVDigestInit"), FIELD("QAVDigestInit")},
-    {FIELD("QAVDigestUpdate"), FIELD("QAVDigestUpdate")},
-    {FIELD("QAVDigestFinal"), FIELD("QAVDigestFinal")},
-    {FIELD("QAV_SHA256"), FIELD("QAV_SHA256")},
-    {FIELD("QAV_SHA512"), FIELD("QAV_SHA512")},
+    ROW("QAVLoadFuncs", QAVLoadFuncs, Role::loader, "registers every function of the package"),
+    ROW("QAVDropFuncs", QAVDropFuncs, Role::loader, "withdraws every function of the package"),
+    ROW("QAV_MD4", QAV_MD4, Role::string_digest, "MD4 of a string", "MD4"),
+    ROW("QAV_MD5", QAV_MD5, Role::string_digest, "MD5 of a string", "MD5"),
+    ROW("QAV_SHA", QAV_SHA, Role::string_digest, "SHA-1 of a string, in groups", "SHA", true),
+    {FIELD("VADovi3"), FIELD("QAV_MD5"), QAV_MD5, Role::string_digest, "MD5", false, "QAV_MD5 by a second name"},
+    ROW("QAVFileDigest", QAVFileDigest, Role::file, "the digest of a file"),
+    ROW("QAVDigestInit", QAVDigestInit, Role::init, "a context for data that comes in pieces"),
+    ROW("QAVDigestUpdate", QAVDigestUpdate, Role::update, "a context with more data"),
+    ROW("QAVDigestFinal", QAVDigestFinal, Role::final, "the digest of a context's data"),
+    ROW("QAV_SHA256", QAV_SHA256, Role::string_digest, "SHA-256 of a string", "SHA256"),
+    ROW("QAV_SHA512", QAV_SHA512, Role::string_digest, "SHA-512 of a string", "SHA512"),
+    ROW("QAVDigest", QAVDigest, Role::digest, "the digest of a string by any algorithm"),
 };
 
 constinit const char QAVMODULE[] = "QAVFUNC";
 
-}  // namespace qav
-
-namespace qav {
 namespace {
 
 // The steps both loaders share: the result is the empty string on every
 // path, any argument is refused with 40, and the host's codes for the rows
 // are ignored, since the package keeps no record of what is registered.
 template <class PerRow>
-HostRet WALKTABLE(HostCount argc, HostString* result, PerRow per_row) noexcept
+HostRet walk_table(HostCount argc, HostString* result, PerRow per_row) noexcept
 {
     result->strlength = 0;
     if (argc > 0)
@@ -68,14 +75,14 @@ HostRet WALKTABLE(HostCount argc, HostString* result, PerRow per_row) noexcept
 // Regina refuses a second registration, so the query changes nothing there.
 QAV_ENTRY(QAVLoadFuncs)
 {
-    return qav::WALKTABLE(argc, result, [](const qav::FNCROW& row) {
-        if (RexxQueryFunction(row.rexxname.text) != RXFUNC_OK)
-            (void)RexxRegisterFunctionDll(row.rexxname.text, qav::QAVMODULE, row.entryname.text);
+    return qav::walk_table(argc, result, [](const qav::FNCROW& row) {
+        if (qav::host::query_function(row.rexxname.text) != RXFUNC_OK)
+            (void)qav::host::register_function(row.rexxname.text, qav::QAVMODULE, row.entryname.text);
     });
 }
 
 QAV_ENTRY(QAVDropFuncs)
 {
-    return qav::WALKTABLE(argc, result,
-                          [](const qav::FNCROW& row) { (void)RexxDeregisterFunction(row.rexxname.text); });
+    return qav::walk_table(argc, result,
+                           [](const qav::FNCROW& row) { (void)qav::host::deregister_function(row.rexxname.text); });
 }

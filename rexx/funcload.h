@@ -1,4 +1,9 @@
 // The package's function table and its registration with the host.
+//
+// One table names every REXX function with the entry point that serves it
+// and what it does. The loaders walk it; the export checks, the Windows
+// export test, the ooRexx handler check and the load, registry, fuzz and
+// thread tests all take their lists from it.
 #pragma once
 
 #include "qavhost.h"
@@ -12,18 +17,31 @@ struct FNCFIELD {
     char text[32];
 };
 
-struct FNCROW {
-    FNCFIELD rexxname;   // REXX function name
-    FNCFIELD entryname;  // exported entry point that serves it
+// What a function does, for the tests that drive every function of a kind.
+enum class Role {
+    loader,         // QAVLoadFuncs, QAVDropFuncs
+    string_digest,  // the digest of its first argument with a fixed algorithm
+    digest,         // QAVDigest: the digest of a string with a named algorithm
+    file,           // QAVFileDigest
+    init,           // the incremental functions
+    update,
+    final,
 };
 
-inline constexpr std::size_t FNCROWS = 12;
+struct FNCROW {
+    FNCFIELD rexxname;    // REXX function name
+    FNCFIELD entryname;   // exported entry point that serves it
+    HostEntry entry;
+    Role role;
+    const char* algorithm;  // a string digest's algorithm, as the table names it; else null
+    bool refuses_empty;     // a string digest that refuses an empty or omitted argument (444)
+    const char* what;
+};
+
+inline constexpr std::size_t FNCROWS = 13;
 extern const FNCROW RXFNCTABLE[FNCROWS];
 
 // The name under which the host loads this library.
 extern const char QAVMODULE[];
 
 }  // namespace qav
-
-QAV_ENTRY(QAVLoadFuncs);
-QAV_ENTRY(QAVDropFuncs);

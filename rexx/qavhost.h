@@ -49,28 +49,33 @@ using HostName = PCSZ;
 }  // namespace qav
 #define QAV_APIENTRY APIENTRY
 
-// On Windows the package takes regina.dll's services by name when it first
-// needs them (rexx/qavwinhost.cpp), rather than through an import of
-// regina.dll: without regina.dll, or with one that lacks a service, the
-// DLL still loads and each call that needs the service is refused. The
-// fake hosts of the tests and Regina's own sources (__REGINA_DLL) define
-// the services under their real names.
-#if defined(_WIN32) && !defined(__REGINA_DLL)
-namespace qav::host {
-APIRET RegisterFunctionDll(PCSZ name, PCSZ module, PCSZ entry) noexcept;
-APIRET DeregisterFunction(PCSZ name) noexcept;
-APIRET QueryFunction(PCSZ name) noexcept;
-APIRET VariablePool(PSHVBLOCK request) noexcept;
-PVOID AllocateMemory(ULONG size) noexcept;
-}  // namespace qav::host
-#define RexxRegisterFunctionDll qav::host::RegisterFunctionDll
-#define RexxDeregisterFunction qav::host::DeregisterFunction
-#define RexxQueryFunction qav::host::QueryFunction
-#define RexxVariablePool qav::host::VariablePool
-#define RexxAllocateMemory qav::host::AllocateMemory
 #endif
 
+// The host's services as the package calls them. On Windows the package
+// takes regina.dll's services by name when it first needs them
+// (rexx/qavwinhost.cpp), rather than through an import of regina.dll:
+// without regina.dll, or with one that lacks a service, the DLL still loads
+// and each call that needs the service is refused. The fake hosts of the
+// tests and Regina's own sources (__REGINA_DLL) define the services under
+// their real names.
+namespace qav::host {
+#if defined(_WIN32) && !defined(QAV_HOST_OOREXX) && !defined(__REGINA_DLL)
+APIRET register_function(PCSZ name, PCSZ module, PCSZ entry) noexcept;
+APIRET deregister_function(PCSZ name) noexcept;
+APIRET query_function(PCSZ name) noexcept;
+APIRET variable_pool(PSHVBLOCK request) noexcept;
+PVOID allocate(ULONG size) noexcept;
+#else
+inline auto register_function(HostName name, HostName module, HostName entry) noexcept
+{
+    return RexxRegisterFunctionDll(name, module, entry);
+}
+inline auto deregister_function(HostName name) noexcept { return RexxDeregisterFunction(name); }
+inline auto query_function(HostName name) noexcept { return RexxQueryFunction(name); }
+inline auto variable_pool(PSHVBLOCK request) noexcept { return RexxVariablePool(request); }
+inline void* allocate(HostLength size) noexcept { return RexxAllocateMemory(size); }
 #endif
+}  // namespace qav::host
 
 namespace qav {
 
@@ -94,6 +99,12 @@ inline constexpr HostRet RC_CONTEXT = 449;    // not a context of the incrementa
 #else
 #define QAV_EXPORT __attribute__((visibility("default")))
 #endif
+
+namespace qav {
+// An entry point as the host calls it.
+using HostEntry = HostRet(QAV_APIENTRY*)(HostName called, HostCount argc, HostArgs argv, HostName queue,
+                                         HostString* result) noexcept;
+}  // namespace qav
 
 // Declares one of the package's exported external functions, with the
 // host's handler signature. No entry function reads the name it was called

@@ -13,7 +13,7 @@ std::uint32_t DosAllocMem(void** block, std::size_t size, std::uint32_t /*flags*
     *block = nullptr;
     if (size == 0 || size > std::numeric_limits<HostLength>::max())
         return DOSERR_NOT_ENOUGH_MEMORY;
-    void* p = RexxAllocateMemory(static_cast<HostLength>(size));
+    void* p = host::allocate(static_cast<HostLength>(size));
     if (p == nullptr)
         return DOSERR_NOT_ENOUGH_MEMORY;
     *block = p;

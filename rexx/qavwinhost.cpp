@@ -16,7 +16,7 @@ using PoolFn = APIRET(APIENTRY*)(PSHVBLOCK);
 using AllocFn = PVOID(APIENTRY*)(ULONG);
 
 template <class Fn>
-Fn FIND(const char* name) noexcept
+Fn find(const char* name) noexcept
 {
     const HMODULE places[] = {GetModuleHandleA("regina.dll"), GetModuleHandleA(nullptr)};
     for (HMODULE m : places) {
@@ -38,45 +38,45 @@ struct Services {
 };
 
 // Looked up once per process, by whichever thread calls first.
-const Services& SERVICES() noexcept
+const Services& services() noexcept
 {
     static const Services s{
-        FIND<RegisterFn>("RexxRegisterFunctionDll"), FIND<NameFn>("RexxDeregisterFunction"),
-        FIND<NameFn>("RexxQueryFunction"),           FIND<PoolFn>("RexxVariablePool"),
-        FIND<AllocFn>("RexxAllocateMemory"),
+        find<RegisterFn>("RexxRegisterFunctionDll"), find<NameFn>("RexxDeregisterFunction"),
+        find<NameFn>("RexxQueryFunction"),           find<PoolFn>("RexxVariablePool"),
+        find<AllocFn>("RexxAllocateMemory"),
     };
     return s;
 }
 
 }  // namespace
 
-APIRET RegisterFunctionDll(PCSZ name, PCSZ module, PCSZ entry) noexcept
+APIRET register_function(PCSZ name, PCSZ module, PCSZ entry) noexcept
 {
-    const auto fn = SERVICES().register_dll;
+    const auto fn = services().register_dll;
     return fn != nullptr ? fn(name, module, entry) : RXFUNC_NOTINIT;
 }
 
-APIRET DeregisterFunction(PCSZ name) noexcept
+APIRET deregister_function(PCSZ name) noexcept
 {
-    const auto fn = SERVICES().deregister;
+    const auto fn = services().deregister;
     return fn != nullptr ? fn(name) : RXFUNC_NOTINIT;
 }
 
-APIRET QueryFunction(PCSZ name) noexcept
+APIRET query_function(PCSZ name) noexcept
 {
-    const auto fn = SERVICES().query;
+    const auto fn = services().query;
     return fn != nullptr ? fn(name) : RXFUNC_NOTINIT;
 }
 
-APIRET VariablePool(PSHVBLOCK request) noexcept
+APIRET variable_pool(PSHVBLOCK request) noexcept
 {
-    const auto fn = SERVICES().pool;
+    const auto fn = services().pool;
     return fn != nullptr ? fn(request) : RXSHV_NOAVL;
 }
 
-PVOID AllocateMemory(ULONG size) noexcept
+PVOID allocate(ULONG size) noexcept
 {
-    const auto fn = SERVICES().allocate;
+    const auto fn = services().allocate;
     return fn != nullptr ? fn(size) : nullptr;
 }
 

@@ -46,7 +46,7 @@ std::uint32_t COPYRESULT(const char* text, std::size_t count, std::size_t length
     return 0;
 }
 
-bool SETVAR(const char* name, std::size_t namelen, const char* value, std::size_t valuelen) noexcept
+bool set_variable(const char* name, std::size_t namelen, const char* value, std::size_t valuelen) noexcept
 {
     SHVBLOCK b{};
     b.shvnext = nullptr;
@@ -57,7 +57,7 @@ bool SETVAR(const char* name, std::size_t namelen, const char* value, std::size_
     b.shvvalue.strlength = static_cast<HostLength>(valuelen);
     b.shvvaluelen = static_cast<HostLength>(valuelen);
     b.shvcode = RXSHV_SYSET;
-    const auto rc = RexxVariablePool(&b);
+    const auto rc = host::variable_pool(&b);
     // A new variable is no failure.
     return (rc & ~RXSHV_NEWV) == 0 && (b.shvret & ~RXSHV_NEWV) == 0;
 }

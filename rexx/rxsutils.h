@@ -21,6 +21,6 @@ std::uint32_t COPYRESULT(const char* text, std::size_t count, std::size_t length
 // Sets the caller's variable `name`, a REXX symbol as a program writes it
 // (any case; a stem's tail is substituted), to `value`. False when the
 // host refuses the name or offers no variable pool.
-bool SETVAR(const char* name, std::size_t namelen, const char* value, std::size_t valuelen) noexcept;
+bool set_variable(const char* name, std::size_t namelen, const char* value, std::size_t valuelen) noexcept;
 
 }  // namespace qav

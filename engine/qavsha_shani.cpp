@@ -4,26 +4,13 @@
 // All blocks of a call run here, so the state is shuffled into the
 // instructions' order only on entry and exit. Each group of four rounds is
 // one sha1rnds4; the schedule runs alongside with sha1msg1/sha1msg2.
-#include "qavdigest.h"
+#include "qavengine.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(QAV_X86)
 
-#include <cpuid.h>
 #include <immintrin.h>
 
-namespace qav::sha {
-
-bool shani_available() noexcept
-{
-    unsigned a, b, c, d;
-    if (__get_cpuid_max(0, nullptr) < 7)
-        return false;
-    __cpuid(1, a, b, c, d);
-    const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
-    __cpuid_count(7, 0, a, b, c, d);
-    const bool sha = b & (1u << 29);
-    return ssse3 && sse41 && sha;
-}
+namespace qav::engine::sha1 {
 
 // Keeps the compiler's scheduler from hoisting the next group's sha1nexte
 // above this sha1rnds4: both read the same ABCD, and issued first the
@@ -55,8 +42,7 @@ bool shani_available() noexcept
             M[((g) + 2) & 3] = _mm_xor_si128(M[((g) + 2) & 3], M[(g) & 3]);       \
     } while (0)
 
-__attribute__((target("sha,sse4.1"))) void compress_shani(std::uint32_t state[5],
-                                                          const std::uint8_t* blocks,
+__attribute__((target("sha,sse4.1"))) void compress_shani(std::uint32_t* state, const std::uint8_t* blocks,
                                                           std::size_t nblocks) noexcept
 {
     // Big-endian words from the block's bytes.
@@ -103,19 +89,7 @@ __attribute__((target("sha,sse4.1"))) void compress_shani(std::uint32_t state[5]
 #undef QAV_SHA1_GROUP
 #undef QAV_SCHEDULE_FENCE
 
-}  // namespace qav::sha
+}  // namespace qav::engine::sha1
 
-#else
 
-namespace qav::sha {
-
-bool shani_available() noexcept { return false; }
-
-void compress_shani(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nblocks) noexcept
-{
-    compress_portable(state, blocks, nblocks);
-}
-
-}  // namespace qav::sha
-
-#endif
+#endif  // the architecture

@@ -38,8 +38,6 @@ constexpr std::uint32_t K_60_79 = 0xCA62C1D6;
 // FIPS 180-1, 4: 512-bit blocks.
 constexpr std::size_t SHA1_BLOCK = 64;
 
-// FIPS 180-1, 7: H0 to H4.
-constexpr std::uint32_t SHA_INIT[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
 
 // The constant of step t.
 template <int T>

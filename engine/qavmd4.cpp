@@ -1,11 +1,9 @@
-// MD4, RFC 1320: the engine and the QAV_MD4 entry function.
+// MD4, RFC 1320: the engine.
 // MD4 is kept for compatibility and integrity checks, not for security.
-#include "qavdigest.h"
-#include "qavbytes.h"
-#include "qaventry.h"
+#include "qavengine.h"
 #include "qavmdx.h"
 
-namespace qav {
+namespace qav::engine {
 namespace {
 
 // The auxiliary functions of RFC 1320, 3.4. G is the majority function,
@@ -98,36 +96,16 @@ QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std
     ROUND3_4(B, C, D, A, X[15], S34);
 }
 
-// The package's description of MD4.
-struct MD4_ALGO : MdAlgo<ROUNDS> {
-    static constexpr char NAME[] = "MD4";
-    static constexpr std::uint8_t ID = 2;
-};
-
 }  // namespace
 
-namespace md4 {
-
-void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+void Md4::compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
-    MD4_ALGO::compress(state, blocks, nblocks);
+    md_blocks<ROUNDS>(state, blocks, nblocks);
 }
 
-}  // namespace md4
+namespace {
+constexpr Variant<std::uint32_t> MD4_VARIANTS[] = {{"md4_portable", Md4::compress, 0}};
+}  // namespace
+const std::span<const Variant<std::uint32_t>> Md4::variants = MD4_VARIANTS;
 
-void AQAV_MD4(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
-{
-    DIGEST<MD4_ALGO>(p, n, out);
-}
-
-constinit const AlgoRow MD4_ROW = ROW<MD4_ALGO>();
-
-// The digest text of the empty message (RFC 1320, A.5), answered without the engine.
-constexpr char MD4_EMPTY[MDTEXT_LEN + 1] = "31d6cfe0d16ae931b73c59d7e0c089c0";
-
-}  // namespace qav
-
-QAV_ENTRY(QAV_MD4)
-{
-    return qav::DIGEST_ENTRY<qav::MDTEXT_LEN, qav::AQAV_MD4>(qav::MD4_EMPTY, argc, argv, result);
-}
+}  // namespace qav::engine

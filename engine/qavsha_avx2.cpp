@@ -6,17 +6,15 @@
 // not by their dependency chain. So the schedule, with K added, is built
 // in vectors for two blocks at once (one per 128-bit lane), during the
 // steps of the two blocks before, and the steps take W + K from memory.
-#include "qavdigest.h"
+#include "qavengine.h"
 #include "qavbytes.h"
-#include "qavframe.h"
 #include "qavsha.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(QAV_X86)
 
-#include <cpuid.h>
 #include <immintrin.h>
 
-namespace qav {
+namespace qav::engine {
 namespace {
 
 // Step t of the block in lane L, with W(t) + K(t) from the schedule.
@@ -30,24 +28,7 @@ QAV_INLINE void ROUND(std::uint32_t A, std::uint32_t& B, std::uint32_t C, std::u
 
 }  // namespace
 
-namespace sha {
-
-bool avx2_available() noexcept
-{
-    unsigned a, b, c, d;
-    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d))
-        return false;
-    // The OS must save the YMM registers: OSXSAVE, then XCR0 bits 1 and 2.
-    if (!(c & (1u << 27)))
-        return false;
-    unsigned xlo, xhi;
-    __asm__("xgetbv" : "=a"(xlo), "=d"(xhi) : "c"(0));
-    if ((xlo & 6u) != 6u)
-        return false;
-    __cpuid_count(7, 0, a, b, c, d);
-    const bool avx2 = b & (1u << 5), bmi1 = b & (1u << 3), bmi2 = b & (1u << 8);
-    return avx2 && bmi1 && bmi2;
-}
+namespace sha1 {
 
 // Words 4g to 4g+3 of the schedules of the blocks at P0 and P1, plus K,
 // into OUT. For t < 32 the fourth word needs the first (W(t+3) uses W(t)),
@@ -78,8 +59,7 @@ bool avx2_available() noexcept
                            _mm256_add_epi32(W[(g)], _mm256_set1_epi32(static_cast<int>(K_OF<4 * (g)>)))); \
     } while (0)
 
-__attribute__((target("avx2,bmi,bmi2"))) void compress_avx2(std::uint32_t state[5],
-                                                            const std::uint8_t* blocks,
+__attribute__((target("avx2,bmi,bmi2"))) void compress_avx2(std::uint32_t* state, const std::uint8_t* blocks,
                                                             std::size_t nblocks) noexcept
 {
     if (nblocks == 0)
@@ -418,20 +398,8 @@ __attribute__((target("avx2,bmi,bmi2"))) void compress_avx2(std::uint32_t state[
 #undef QAV_SCHEDULE
 #undef QAV_ROTL_EPI32
 
-}  // namespace sha
-}  // namespace qav
+}  // namespace sha1
+}  // namespace qav::engine
 
-#else
 
-namespace qav::sha {
-
-bool avx2_available() noexcept { return false; }
-
-void compress_avx2(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nblocks) noexcept
-{
-    compress_portable(state, blocks, nblocks);
-}
-
-}  // namespace qav::sha
-
-#endif
+#endif  // the architecture

@@ -4,14 +4,14 @@
 // shuffled into and out of it only on entry and exit. Each group of four
 // rounds is two sha256rnds2; the schedule runs alongside with
 // sha256msg1/sha256msg2.
-#include "qavdigest.h"
+#include "qavengine.h"
 #include "qavsha2.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(QAV_X86)
 
 #include <immintrin.h>
 
-namespace qav::sha256 {
+namespace qav::engine::sha256 {
 
 // Keeps the compiler's scheduler from hoisting later work into the
 // sha256rnds2 chain, where it would cost the chain a cycle. It emits
@@ -42,7 +42,7 @@ namespace qav::sha256 {
             M[((g) + 3) & 3] = _mm_sha256msg1_epu32(M[((g) + 3) & 3], M[(g) & 3]);           \
     } while (0)
 
-__attribute__((target("sha,sse4.1"))) void compress_shani(std::uint32_t state[8], const std::uint8_t* blocks,
+__attribute__((target("sha,sse4.1"))) void compress_shani(std::uint32_t* state, const std::uint8_t* blocks,
                                                           std::size_t nblocks) noexcept
 {
     // Big-endian words from the block's bytes.
@@ -87,17 +87,7 @@ __attribute__((target("sha,sse4.1"))) void compress_shani(std::uint32_t state[8]
 #undef QAV_SHA256_GROUP
 #undef QAV_SCHEDULE_FENCE
 
-}  // namespace qav::sha256
+}  // namespace qav::engine::sha256
 
-#else
 
-namespace qav::sha256 {
-
-void compress_shani(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t nblocks) noexcept
-{
-    compress_portable(state, blocks, nblocks);
-}
-
-}  // namespace qav::sha256
-
-#endif
+#endif  // the architecture

@@ -4,18 +4,14 @@
 // Each group of four rounds is one sha1c, sha1p or sha1m on ABCD, with E
 // from sha1h of the group before; the schedule runs alongside with
 // sha1su0/sha1su1, four words at a time.
-#include "qavdigest.h"
+#include "qavengine.h"
 #include "qavsha.h"
 
-#if defined(__aarch64__) && defined(__linux__)
+#if defined(QAV_ARM64)
 
 #include <arm_neon.h>
-#include <asm/hwcap.h>
-#include <sys/auxv.h>
 
-namespace qav::sha {
-
-bool armce_available() noexcept { return (getauxval(AT_HWCAP) & HWCAP_SHA1) != 0; }
+namespace qav::engine::sha1 {
 
 // Rounds 4g to 4g+3. M[g % 4] becomes W(4g..4g+3): loaded for the first
 // four groups, then W(t) from the four vectors before it. The round
@@ -31,7 +27,7 @@ bool armce_available() noexcept { return (getauxval(AT_HWCAP) & HWCAP_SHA1) != 0
         E = E_NEXT;                                                                          \
     } while (0)
 
-__attribute__((target("+crypto"))) void compress_armce(std::uint32_t state[5], const std::uint8_t* blocks,
+__attribute__((target("+crypto"))) void compress_armce(std::uint32_t* state, const std::uint8_t* blocks,
                                                        std::size_t nblocks) noexcept
 {
     const uint32x4_t K0 = vdupq_n_u32(K_00_19), K1 = vdupq_n_u32(K_20_39), K2 = vdupq_n_u32(K_40_59),
@@ -77,19 +73,7 @@ __attribute__((target("+crypto"))) void compress_armce(std::uint32_t state[5], c
 
 #undef QAV_SHA1_GROUP
 
-}  // namespace qav::sha
+}  // namespace qav::engine::sha1
 
-#else
 
-namespace qav::sha {
-
-bool armce_available() noexcept { return false; }
-
-void compress_armce(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nblocks) noexcept
-{
-    compress_portable(state, blocks, nblocks);
-}
-
-}  // namespace qav::sha
-
-#endif
+#endif  // the architecture

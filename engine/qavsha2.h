@@ -1,5 +1,5 @@
 // SHA-256 and SHA-512, FIPS 180-4: what the engines and their CPU
-// variants share. Both are today's checksums (sha256sum, sha512sum).
+// variants share: the round constants and the portable rounds.
 #pragma once
 
 #include "qavbytes.h"
@@ -21,12 +21,6 @@ alignas(16) inline constexpr std::uint32_t SHA256_K[64] = {
     0xA2BFE8A1, 0xA81A664B, 0xC24B8B70, 0xC76C51A3, 0xD192E819, 0xD6990624, 0xF40E3585, 0x106AA070,
     0x19A4C116, 0x1E376C08, 0x2748774C, 0x34B0BCB5, 0x391C0CB3, 0x4ED8AA4A, 0x5B9CCA4F, 0x682E6FF3,
     0x748F82EE, 0x78A5636F, 0x84C87814, 0x8CC70208, 0x90BEFFFA, 0xA4506CEB, 0xBEF9A3F7, 0xC67178F2,
-};
-
-// FIPS 180-4, 5.3.3: the first 32 bits of the fractional parts of the
-// square roots of the first 8 primes.
-inline constexpr std::uint32_t SHA256_INIT[8] = {
-    0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A, 0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19,
 };
 
 // FIPS 180-4, 4.2.3: the first 64 bits of the fractional parts of the
@@ -52,13 +46,6 @@ alignas(16) inline constexpr std::uint64_t SHA512_K[80] = {
     0x06F067AA72176FBA, 0x0A637DC5A2C898A6, 0x113F9804BEF90DAE, 0x1B710B35131C471B,
     0x28DB77F523047D84, 0x32CAAB7B40C72493, 0x3C9EBE0A15C9BEBC, 0x431D67C49C100D4C,
     0x4CC5D4BECB3E42B6, 0x597F299CFC657E2A, 0x5FCB6FAB3AD6FAEC, 0x6C44198C4A475817,
-};
-
-// FIPS 180-4, 5.3.5: the first 64 bits of the fractional parts of the
-// square roots of the first 8 primes.
-inline constexpr std::uint64_t SHA512_INIT[8] = {
-    0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C6EF372FE94F82B, 0xA54FF53A5F1D36F1,
-    0x510E527FADE682D1, 0x9B05688C2B3E6C1F, 0x1F83D9ABFB41BD6B, 0x5BE0CD19137E2179,
 };
 
 inline constexpr std::size_t SHA256_BLOCK = 64;   // FIPS 180-4, 5.2.1: 512-bit blocks
@@ -104,7 +91,7 @@ struct Sha512Fns {
 // g ^ (e & (f ^ g)); Maj is b ^ ((a ^ b) & (b ^ c)), whose a ^ b is the
 // next round's b ^ c, carried in bc.
 template <class F, int T>
-QAV_INLINE void SHA2_ROUND(typename F::Word (&v)[8], typename F::Word (&W)[16], typename F::Word& bc,
+QAV_INLINE void sha2_round(typename F::Word (&v)[8], typename F::Word (&W)[16], typename F::Word& bc,
                            const std::uint8_t* block, const typename F::Word* K) noexcept
 {
     using Word = typename F::Word;
@@ -122,15 +109,15 @@ QAV_INLINE void SHA2_ROUND(typename F::Word (&v)[8], typename F::Word (&W)[16], 
 }
 
 template <class F, int... T>
-QAV_INLINE void SHA2_ROUNDS(typename F::Word (&v)[8], typename F::Word (&W)[16], typename F::Word& bc,
+QAV_INLINE void sha2_rounds(typename F::Word (&v)[8], typename F::Word (&W)[16], typename F::Word& bc,
                             const std::uint8_t* block, const typename F::Word* K,
                             std::integer_sequence<int, T...>) noexcept
 {
-    (SHA2_ROUND<F, T>(v, W, bc, block, K), ...);
+    (sha2_round<F, T>(v, W, bc, block, K), ...);
 }
 
 template <class F>
-QAV_INLINE void SHA2_BLOCKS(typename F::Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
+QAV_INLINE void sha2_blocks(typename F::Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
     using Word = typename F::Word;
     constexpr std::size_t BLOCK = 16 * sizeof(Word);
@@ -143,7 +130,7 @@ QAV_INLINE void SHA2_BLOCKS(typename F::Word* state, const std::uint8_t* blocks,
         for (int i = 0; i < 8; ++i)
             v[i] = state[i];
         Word bc = v[1] ^ v[2];
-        SHA2_ROUNDS<F>(v, W, bc, blocks, K, std::make_integer_sequence<int, F::ROUNDS>{});
+        sha2_rounds<F>(v, W, bc, blocks, K, std::make_integer_sequence<int, F::ROUNDS>{});
         for (int i = 0; i < 8; ++i)
             state[i] += v[i];
     }

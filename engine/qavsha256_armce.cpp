@@ -2,18 +2,14 @@
 //
 // Each group of four rounds is one sha256h and one sha256h2 on the two
 // halves of the state; the schedule runs alongside with sha256su0/su1.
-#include "qavdigest.h"
+#include "qavengine.h"
 #include "qavsha2.h"
 
-#if defined(__aarch64__) && defined(__linux__)
+#if defined(QAV_ARM64)
 
 #include <arm_neon.h>
-#include <asm/hwcap.h>
-#include <sys/auxv.h>
 
-namespace qav::sha256 {
-
-bool armce_available() noexcept { return (getauxval(AT_HWCAP) & HWCAP_SHA2) != 0; }
+namespace qav::engine::sha256 {
 
 // Rounds 4g to 4g+3. M[g % 4] becomes W(4g..4g+3): loaded for the first
 // four groups, then made from the four vectors before it.
@@ -28,7 +24,7 @@ bool armce_available() noexcept { return (getauxval(AT_HWCAP) & HWCAP_SHA2) != 0
         EFGH = vsha256h2q_u32(EFGH, ABCD_IN, WK);                                               \
     } while (0)
 
-__attribute__((target("+crypto"))) void compress_armce(std::uint32_t state[8], const std::uint8_t* blocks,
+__attribute__((target("+crypto"))) void compress_armce(std::uint32_t* state, const std::uint8_t* blocks,
                                                        std::size_t nblocks) noexcept
 {
     uint32x4_t ABCD = vld1q_u32(state), EFGH = vld1q_u32(state + 4);
@@ -63,19 +59,7 @@ __attribute__((target("+crypto"))) void compress_armce(std::uint32_t state[8], c
 
 #undef QAV_SHA256_GROUP
 
-}  // namespace qav::sha256
+}  // namespace qav::engine::sha256
 
-#else
 
-namespace qav::sha256 {
-
-bool armce_available() noexcept { return false; }
-
-void compress_armce(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t nblocks) noexcept
-{
-    compress_portable(state, blocks, nblocks);
-}
-
-}  // namespace qav::sha256
-
-#endif
+#endif  // the architecture

@@ -11,6 +11,6 @@ struct HeapSeam {
     void (*release)(void* block) noexcept;
 };
 
-extern HeapSeam WORKHEAP;
+extern HeapSeam work_heap;
 
 }  // namespace qav

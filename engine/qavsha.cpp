@@ -1,15 +1,11 @@
 // SHA-1, FIPS 180-1 (the same function in FIPS 180-2 and later): the
-// portable engine, the choice of compression variant, and the QAV_SHA entry
-// function. SHA-1 is kept for compatibility and integrity checks, not for
-// security.
-#include "qavdigest.h"
-#include "qavalgo.h"
+// portable engine and the list of its CPU variants. SHA-1 is kept for
+// compatibility and integrity checks, not for security.
+#include "qavengine.h"
 #include "qavbytes.h"
-#include "qaventry.h"
-#include "qavframe.h"
 #include "qavsha.h"
 
-namespace qav {
+namespace qav::engine {
 namespace {
 
 // Step t. The schedule W(t) is kept as a ring of its last 16 words, and the
@@ -28,10 +24,7 @@ QAV_INLINE void STEP(std::uint32_t A, std::uint32_t& B, std::uint32_t C, std::ui
 
 }  // namespace
 
-namespace sha {
-
-void compress_portable(std::uint32_t state[5], const std::uint8_t* blocks,
-                       std::size_t nblocks) noexcept
+void sha1::compress_portable(std::uint32_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
     std::uint32_t H0 = state[0], H1 = state[1], H2 = state[2], H3 = state[3], H4 = state[4];
     for (; nblocks > 0; --nblocks, blocks += SHA1_BLOCK) {
@@ -138,68 +131,24 @@ void compress_portable(std::uint32_t state[5], const std::uint8_t* blocks,
 }
 
 namespace {
-
-CompressFn choose() noexcept
-{
-    if (shani_available())
-        return compress_shani;
-    if (armce_available())
-        return compress_armce;
-    if (avx2_available())
-        return compress_avx2;
-    return compress_portable;
-}
-
-// Chosen once, when the library is loaded.
-const CompressFn SHA_COMPRESS = choose();
-
-}  // namespace
-
-void compress(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t nblocks) noexcept
-{
-    SHA_COMPRESS(state, blocks, nblocks);
-}
-
-CompressFn chosen() noexcept { return SHA_COMPRESS; }
-
-}  // namespace sha
-
-namespace {
-
-// The package's description of SHA-1, over the compression this CPU runs.
-struct SHA1_ALGO : Shape<SHA1_BLOCK, 8, LengthOrder::big> {
-    static constexpr char NAME[] = "SHA";
-    static constexpr std::uint8_t ID = 3;
-    using Word = std::uint32_t;
-    static constexpr std::size_t WORDS = 5;
-    static constexpr const Word (&INIT)[WORDS] = SHA_INIT;
-    static constexpr std::size_t TEXT = SHATEXT_LEN;
-    static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
-    {
-        sha::SHA_COMPRESS(state, blocks, nblocks);
-    }
-    static void render(const Word* state, char* text) noexcept { RENDER_SHA(state, text); }
+constexpr Variant<std::uint32_t> SHA1_VARIANTS[] = {
+#if defined(QAV_X86)
+    {"sha1_shani", sha1::compress_shani, cpu::SHA_NI},
+#endif
+#if defined(QAV_ARM64)
+    {"sha1_armce", sha1::compress_armce, cpu::ARM_SHA1},
+#endif
+#if defined(QAV_X86)
+    {"sha1_avx2", sha1::compress_avx2, cpu::AVX2},
+#endif
+    {"sha1_portable", sha1::compress_portable, 0},
 };
-
 }  // namespace
 
-void AQAV_SHA_WITH(sha::CompressFn fn, const std::uint8_t* p, std::size_t n,
-                   char out[SHATEXT_LEN]) noexcept
-{
-    DIGEST_WITH<SHA1_ALGO>(fn, p, n, out);
+const std::span<const Variant<std::uint32_t>> Sha1::variants = SHA1_VARIANTS;
+constinit Compress<std::uint32_t> Sha1::chosen = sha1::compress_portable;
+namespace {
+const Chooser<Sha1> choose_sha1;
 }
 
-void AQAV_SHA(const std::uint8_t* p, std::size_t n, char out[SHATEXT_LEN]) noexcept
-{
-    DIGEST<SHA1_ALGO>(p, n, out);
-}
-
-constinit const AlgoRow SHA1_ROW = ROW<SHA1_ALGO>("SHA1", "SHA-1");
-
-}  // namespace qav
-
-QAV_ENTRY(QAV_SHA)
-{
-    // No stored text: an absent or empty argument is refused with 444.
-    return qav::DIGEST_ENTRY<qav::SHATEXT_LEN, qav::AQAV_SHA>(nullptr, argc, argv, result);
-}
+}  // namespace qav::engine

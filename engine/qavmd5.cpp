@@ -1,11 +1,9 @@
-// MD5, RFC 1321: the engine and the QAV_MD5 entry function.
+// MD5, RFC 1321: the engine.
 // MD5 is kept for compatibility and integrity checks, not for security.
-#include "qavdigest.h"
-#include "qavbytes.h"
-#include "qaventry.h"
+#include "qavengine.h"
 #include "qavmdx.h"
 
-namespace qav {
+namespace qav::engine {
 namespace {
 
 // The auxiliary functions of RFC 1321, 3.4. G's two terms never share a
@@ -21,17 +19,16 @@ QAV_INLINE std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { 
 // Zen 3 the engine runs as fast as that chain alone (bench row chain_md5),
 // and andn/rorx forms of the steps measured no faster, so there is no BMI
 // variant.
-#define QAV_MD5_STEP(NAME, FN)                                                       \
-    QAV_INLINE void NAME(std::uint32_t& a, std::uint32_t b, std::uint32_t c,        \
-                         std::uint32_t d, std::uint32_t x, int s, std::uint32_t t)  \
-    {                                                                                \
-        a = b + rotl(a + x + t + FN(b, c, d), s);                                    \
-    }
-QAV_MD5_STEP(ROUND1, F)
-QAV_MD5_STEP(ROUND2, G)
-QAV_MD5_STEP(ROUND3, H)
-QAV_MD5_STEP(ROUND4, I)
-#undef QAV_MD5_STEP
+template <std::uint32_t (*FN)(std::uint32_t, std::uint32_t, std::uint32_t)>
+QAV_INLINE void step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, int s,
+                     std::uint32_t t)
+{
+    a = b + rotl(a + x + t + FN(b, c, d), s);
+}
+constexpr auto ROUND1 = step<F>;
+constexpr auto ROUND2 = step<G>;
+constexpr auto ROUND3 = step<H>;
+constexpr auto ROUND4 = step<I>;
 
 // The four rounds of one block, RFC 1321, 3.4.
 QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,
@@ -111,36 +108,16 @@ QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std
     ROUND4(B, C, D, A, X[9], S44, 0xEB86D391);
 }
 
-// The package's description of MD5.
-struct MD5_ALGO : MdAlgo<ROUNDS> {
-    static constexpr char NAME[] = "MD5";
-    static constexpr std::uint8_t ID = 1;
-};
-
 }  // namespace
 
-namespace md5 {
-
-void compress(std::uint32_t state[4], const std::uint8_t* blocks, std::size_t nblocks) noexcept
+void Md5::compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
-    MD5_ALGO::compress(state, blocks, nblocks);
+    md_blocks<ROUNDS>(state, blocks, nblocks);
 }
 
-}  // namespace md5
+namespace {
+constexpr Variant<std::uint32_t> MD5_VARIANTS[] = {{"md5_portable", Md5::compress, 0}};
+}  // namespace
+const std::span<const Variant<std::uint32_t>> Md5::variants = MD5_VARIANTS;
 
-void AQAV_MD5(const std::uint8_t* p, std::size_t n, char out[MDTEXT_LEN]) noexcept
-{
-    DIGEST<MD5_ALGO>(p, n, out);
-}
-
-constinit const AlgoRow MD5_ROW = ROW<MD5_ALGO>();
-
-// The digest text of the empty message, answered without the engine.
-constexpr char MD5_EMPTY[MDTEXT_LEN + 1] = "d41d8cd98f00b204e9800998ecf8427e";
-
-}  // namespace qav
-
-QAV_ENTRY(QAV_MD5)
-{
-    return qav::DIGEST_ENTRY<qav::MDTEXT_LEN, qav::AQAV_MD5>(qav::MD5_EMPTY, argc, argv, result);
-}
+}  // namespace qav::engine

@@ -10,6 +10,6 @@ void heap_release(void* block) noexcept { std::free(block); }
 
 }  // namespace
 
-HeapSeam WORKHEAP = {heap_alloc, heap_release};
+HeapSeam work_heap = {heap_alloc, heap_release};
 
 }  // namespace qav

@@ -6,15 +6,15 @@
 // with K added, is built in vectors for two blocks at once (two words of
 // each per 128-bit lane), during the first block's rounds, and the rounds
 // take W + K from memory.
-#include "qavdigest.h"
+#include "qavengine.h"
 #include "qavbytes.h"
 #include "qavsha2.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(QAV_X86)
 
 #include <immintrin.h>
 
-namespace qav {
+namespace qav::engine {
 namespace {
 
 using Word = std::uint64_t;
@@ -24,7 +24,7 @@ constexpr int SIGMA1_R0 = 14, SIGMA1_R1 = 18, SIGMA1_R2 = 41;
 constexpr int SIGMA0_R0 = 28, SIGMA0_R1 = 34, SIGMA0_R2 = 39;
 
 // Round T of a block, with W(t) + K(t) from the schedule, in the renaming
-// of SHA2_ROUND (qavsha2.h): a round writes only d and h. Ch is
+// of sha2_round (qavsha2.h): a round writes only d and h. Ch is
 // (e & f) + (~e & g), on andn and with adds GCC can merge; Maj is
 // b ^ ((a ^ b) & (b ^ c)) with b ^ c the last round's a ^ b; Sigma0(a),
 // off the path to the next e, is added to the new a at the start of the
@@ -112,8 +112,7 @@ namespace sha512 {
 // second block's rounds read what it left. The loops roll: 160 rounds
 // written out measured slower, likely as they overflow the CPU's
 // decoded-instruction cache.
-__attribute__((target("avx2,bmi,bmi2"))) void compress_avx2(std::uint64_t state[8],
-                                                            const std::uint8_t* blocks,
+__attribute__((target("avx2,bmi,bmi2"))) void compress_avx2(std::uint64_t* state, const std::uint8_t* blocks,
                                                             std::size_t nblocks) noexcept
 {
     // Big-endian 64-bit words from the block's bytes.
@@ -181,17 +180,7 @@ __attribute__((target("avx2,bmi,bmi2"))) void compress_avx2(std::uint64_t state[
 #undef QAV_SRL
 
 }  // namespace sha512
-}  // namespace qav
+}  // namespace qav::engine
 
-#else
 
-namespace qav::sha512 {
-
-void compress_avx2(std::uint64_t state[8], const std::uint8_t* blocks, std::size_t nblocks) noexcept
-{
-    compress_portable(state, blocks, nblocks);
-}
-
-}  // namespace qav::sha512
-
-#endif
+#endif  // the architecture

@@ -1,0 +1,61 @@
+// The reader's system services on Windows: binary reads, so CR LF and
+// Ctrl-Z are bytes like any other.
+#include "qavfile.h"
+
+#if defined(_WIN32)
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <windows.h>
+
+namespace qav {
+
+// The C runtime has no aligned_alloc that free() takes back.
+std::uint8_t* sys::alloc_chunks(std::size_t count) noexcept
+{
+    return static_cast<std::uint8_t*>(VirtualAlloc(nullptr, count * FILE_CHUNK, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
+
+void sys::free_chunks(std::uint8_t* buf) noexcept { VirtualFree(buf, 0, MEM_RELEASE); }
+
+int sys::open_file(const char* path, int& fd) noexcept
+{
+    do
+        fd = open(path, O_RDONLY | O_BINARY | O_NOINHERIT);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0)
+        return 0;
+    // The C runtime refuses to open a directory with EACCES.
+    const int err = errno;
+    struct stat st;
+    return err == EACCES && stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : err;
+}
+
+// No POSIX signals to keep away from the thread here.
+bool sys::start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept
+{
+    return pthread_create(&thread, nullptr, fn, arg) == 0;
+}
+
+// In text mode the C runtime would turn CR LF into LF and end the data at
+// a Ctrl-Z; the interpreter gets its mode back afterwards.
+int sys::stdin_binary() noexcept { return _setmode(STDIN_FILENO, _O_BINARY); }
+
+void sys::stdin_restore(int mode) noexcept
+{
+    if (mode != -1)
+        _setmode(STDIN_FILENO, mode);
+}
+
+const char* error_text(int err, char* buf, std::size_t size) noexcept
+{
+    return strerror_s(buf, size, err) == 0 ? buf : "Unknown error";
+}
+
+}  // namespace qav
+
+#endif

@@ -1,0 +1,37 @@
+// What the CPU offers the engines, probed once in one place. Every
+// variant names the features it needs, and dispatch takes the first
+// variant of an engine's list that this CPU runs.
+//
+// QAV_CPU_OFF, a comma-separated list of feature names (sha_ni, avx2,
+// arm_sha1, arm_sha2), makes the probe treat the CPU as lacking them: the
+// tests use it to run the whole suite on the variants behind the fastest.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define QAV_X86 1
+#endif
+#if defined(__aarch64__) && defined(__linux__)
+#define QAV_ARM64 1
+#endif
+
+namespace qav::cpu {
+
+enum Feature : std::uint32_t {
+    SHA_NI = 1u << 0,    // x86 SHA extensions, with SSSE3 and SSE4.1
+    AVX2 = 1u << 1,      // AVX2, BMI1 and BMI2, with the YMM state saved by the OS
+    ARM_SHA1 = 1u << 2,  // ARMv8 Cryptography Extensions, SHA-1
+    ARM_SHA2 = 1u << 3,  // ARMv8 Cryptography Extensions, SHA-256
+};
+
+// The features this process may use: probed at the first call, less those
+// QAV_CPU_OFF names.
+std::uint32_t features() noexcept;
+
+inline bool has(std::uint32_t needs) noexcept { return (features() & needs) == needs; }
+
+// The features of a QAV_CPU_OFF value; unknown names are ignored.
+std::uint32_t parse_names(const char* list) noexcept;
+
+}  // namespace qav::cpu

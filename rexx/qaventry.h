@@ -1,0 +1,75 @@
+// The package's entry points, and the steps the string digest functions
+// share: the argument checks, the work text from the general heap, the
+// digest text written into it, and its copy into the result.
+#pragma once
+
+#include "qavheap.h"
+#include "qavhost.h"
+#include "rxsutils.h"
+#include "digest/qavalgo.h"
+
+#include <cstddef>
+#include <cstdint>
+
+QAV_ENTRY(QAVLoadFuncs);
+QAV_ENTRY(QAVDropFuncs);
+QAV_ENTRY(QAV_MD5);
+QAV_ENTRY(QAV_MD4);
+QAV_ENTRY(QAV_SHA);
+QAV_ENTRY(QAV_SHA256);
+QAV_ENTRY(QAV_SHA512);
+QAV_ENTRY(QAVDigest);
+QAV_ENTRY(QAVFileDigest);
+QAV_ENTRY(QAVDigestInit);
+QAV_ENTRY(QAVDigestUpdate);
+QAV_ENTRY(QAVDigestFinal);
+
+namespace qav {
+
+template <class S>
+inline const std::uint8_t* bytes_of(const S& s) noexcept
+{
+    return reinterpret_cast<const std::uint8_t*>(s.strptr);
+}
+
+// Hands back the `size` characters that write(text) puts in a work text
+// from the general heap: 445 when that is refused, or when the result
+// needs a block and that is refused.
+template <class Write>
+QAV_INLINE HostRet hand_back_text(std::size_t size, Write&& write, HostString* result) noexcept
+{
+    char* work = static_cast<char*>(work_heap.alloc(size));
+    if (work == nullptr)
+        return RC_STORAGE;
+    write(work);
+    const std::uint32_t rc = COPYRESULT(work, size, size, *result);
+    work_heap.release(work);
+    return rc == 0 ? RC_OK : RC_STORAGE;
+}
+
+// A string digest function of algorithm A. Everything lives on this call's
+// stack but the work text, so calls from several threads never meet. An
+// absent or empty first argument is the empty message, or refused with 444
+// where REFUSE_EMPTY.
+template <class A, bool REFUSE_EMPTY>
+QAV_INLINE HostRet string_digest(HostCount argc, HostArgs argv, HostString* result) noexcept
+{
+    if (argc < 1)
+        return RC_NOARGS;
+    const auto& first = argv[0];
+    const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
+    if (REFUSE_EMPTY && n == 0)
+        return RC_EMPTYARG;
+    return hand_back_text(
+        TEXT_SIZE<A>, [&](char* text) { digest_text<A>(bytes_of(first), n, text); }, result);
+}
+
+// The algorithm named by argument i: MD5 when it is omitted or empty, null
+// when it names none.
+inline const Algorithm* algorithm_arg(HostCount argc, HostArgs argv, HostCount i) noexcept
+{
+    const bool named = argc > i && argv[i].strptr != nullptr;
+    return find_algorithm(named ? argv[i].strptr : nullptr, named ? argv[i].strlength : 0);
+}
+
+}  // namespace qav

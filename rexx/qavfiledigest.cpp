@@ -1,0 +1,49 @@
+// QAVFileDigest(file [, algorithm [, variable]]): the digest of a file's
+// bytes, read by the package.
+#include "qaventry.h"
+#include "digest/qavfile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+QAV_ENTRY(QAVFileDigest)
+{
+    using namespace qav;
+    if (argc < 1)
+        return RC_NOARGS;
+    const Algorithm* algo = algorithm_arg(argc, argv, 1);
+    if (algo == nullptr)
+        return RC_ALGORITHM;
+    const bool reason = argc > 2 && argv[2].strptr != nullptr && argv[2].strlength > 0;
+
+    // The name as the system takes it: NUL-terminated, so a name with a
+    // NUL in it names no file.
+    int err = 0;
+    char path[PATH_MAX];
+    const std::size_t n = argv[0].strptr != nullptr ? argv[0].strlength : 0;
+    if (n == 0 || std::memchr(argv[0].strptr, '\0', n) != nullptr)
+        err = ENOENT;
+    else if (n >= sizeof path)
+        err = ENAMETOOLONG;
+    std::uint8_t digest[MAX_DIGEST];
+    if (err == 0) {
+        std::memcpy(path, argv[0].strptr, n);
+        path[n] = '\0';
+        err = digest_file(*algo, path, digest);
+    }
+
+    if (err != 0 && !reason)
+        return RC_FILE;
+    if (reason) {
+        char buf[256];
+        const char* why = err != 0 ? error_text(err, buf, sizeof buf) : "";
+        if (!set_variable(argv[2].strptr, argv[2].strlength, why, std::strlen(why)))
+            return RC_VARIABLE;
+    }
+    if (err != 0)
+        return COPYRESULT("", 0, 0, *result) == 0 ? RC_OK : RC_STORAGE;
+    char text[MAX_TEXT];
+    render(algo->form, digest, algo->digest_size, text);
+    return COPYRESULT(text, algo->text_size, algo->text_size, *result) == 0 ? RC_OK : RC_STORAGE;
+}

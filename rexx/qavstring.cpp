@@ -1,0 +1,26 @@
+// The string digest functions: one algorithm each, and QAVDigest, which
+// takes any algorithm of the table by name.
+#include "qaventry.h"
+
+QAV_ENTRY(QAV_MD5) { return qav::string_digest<qav::Md5, false>(argc, argv, result); }
+QAV_ENTRY(QAV_MD4) { return qav::string_digest<qav::Md4, false>(argc, argv, result); }
+// SHA-1 refuses an absent or empty argument with 444.
+QAV_ENTRY(QAV_SHA) { return qav::string_digest<qav::Sha1, true>(argc, argv, result); }
+QAV_ENTRY(QAV_SHA256) { return qav::string_digest<qav::Sha256, false>(argc, argv, result); }
+QAV_ENTRY(QAV_SHA512) { return qav::string_digest<qav::Sha512, false>(argc, argv, result); }
+
+// QAVDigest(string [, algorithm]): the empty string has its standard digest
+// under every algorithm, SHA-1's included.
+QAV_ENTRY(QAVDigest)
+{
+    using namespace qav;
+    if (argc < 1)
+        return RC_NOARGS;
+    const Algorithm* algo = algorithm_arg(argc, argv, 1);
+    if (algo == nullptr)
+        return RC_ALGORITHM;
+    const auto& first = argv[0];
+    const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
+    return hand_back_text(
+        algo->text_size, [&](char* text) { algo->digest_text(bytes_of(first), n, text); }, result);
+}
