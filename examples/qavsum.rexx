@@ -1,10 +1,10 @@
 #!/usr/bin/regina -a
-/* qavsum: print or check MD5, MD4, SHA-1, SHA-256 or SHA-512 checksums
-   with the QAVFUNC function package, as md5sum, sha1sum, sha256sum and
-   sha512sum of GNU coreutils do: the same options, output lines, messages
-   and exit status.
+/* qavsum: print or check MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384 or
+   SHA-512 checksums with the QAVFUNC function package, as md5sum, sha1sum,
+   sha224sum, sha256sum, sha384sum and sha512sum of GNU coreutils do: the
+   same options, output lines, messages and exit status.
 
-   qavsum [-a md5|md4|sha1|sha256|sha512] [OPTION]... [FILE]...
+   qavsum [-a md5|md4|sha1|sha224|sha256|sha384|sha512] [OPTION]... [FILE]...
    qavsum [-a ALG] -c [OPTION]... [SUMFILE]...
 
    Regina's -a switch hands each command-line word over as an argument of
@@ -24,6 +24,10 @@ out = ''                          /* standard output, written in batches */
 utf8 = ''                         /* whether names are UTF-8; found when needed */
 lower = 'abcdef'
 upper = 'ABCDEF'
+/* The algorithms by BSD tag (-a takes a tag in any case), with their
+   digests' lengths in hex digits. */
+tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512'
+taglens = '32 32 40 56 64 96 128'
 
 /* Long options in coreutils' order, which its ambiguity messages list. */
 longs = 'algorithm check ignore-missing quiet status warn strict tag zero binary text help version'
@@ -186,7 +190,7 @@ exit rc
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
 checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower upper,
-    status warn quiet strict ignmiss enoent sayok stdinname eisdir enotdir oorexx
+    status warn quiet strict ignmiss enoent sayok stdinname eisdir enotdir oorexx tags taglens
   parse arg cf
   isstdin = cf == '-'
   if isstdin then do
@@ -355,10 +359,14 @@ parseline:
   if k = 0 then return
   esc = substr(line, k, 1) == '\'
   k = k + esc
+  /* A tag counts only followed by a blank or "(": SHA512 is no tag of
+     "SHA512/256 (". */
   lalg = ''
-  if substr(line, k, 3) == 'MD5' | substr(line, k, 3) == 'MD4' then lalg = substr(line, k, 3)
-  else if substr(line, k, 4) == 'SHA1' then lalg = 'SHA1'
-  else if substr(line, k, 6) == 'SHA256' | substr(line, k, 6) == 'SHA512' then lalg = substr(line, k, 6)
+  do w = 1 to words(tags) while lalg == ''
+    t = word(tags, w)
+    if substr(line, k, length(t)) == t then
+      if pos(substr(line, k + length(t), 1), ' (') > 0 then lalg = t
+  end
   if lalg \== '' then do
     k = k + length(lalg)
     if substr(line, k, 1) == ' ' then k = k + 1
@@ -455,8 +463,11 @@ option:
   select
     when arg(1) == 'algorithm' then do
       alg = translate(arg(2), 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
-      if alg \== 'md5' & alg \== 'md4' & alg \== 'sha1' & alg \== 'sha256' & alg \== 'sha512' then
-        call badopt "unknown algorithm '"arg(2)"' (md5, md4, sha1, sha256 or sha512)"
+      if tagno(translate(alg)) = 0 then do
+        names = translate(tags, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
+        names = changestr(' ', subword(names, 1, words(names) - 1), ', ') 'or' word(names, words(names))
+        call badopt "unknown algorithm '"arg(2)"' ("names")"
+      end
     end
     when arg(1) == 'binary' then binary = 1
     when arg(1) == 'check' then check = 1
@@ -481,11 +492,13 @@ badopt:
 usage:
   call charout , ,
     'Usage: qavsum [OPTION]... [FILE]...'nl ||,
-    'Print or check MD5 (128-bit), MD4 (128-bit), SHA-1 (160-bit),'nl ||,
-    'SHA-256 (256-bit) or SHA-512 (512-bit) checksums.'nl ||,
+    'Print or check MD5 (128-bit), MD4 (128-bit), SHA-1 (160-bit), SHA-224'nl ||,
+    '(224-bit), SHA-256 (256-bit), SHA-384 (384-bit) or SHA-512 (512-bit)'nl ||,
+    'checksums.'nl ||,
     nl ||,
     'With no FILE, or when FILE is -, read standard input.'nl ||,
-    '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha256 or sha512'nl ||,
+    '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha224, sha256,'nl ||,
+    '                          sha384 or sha512'nl ||,
     '  -b, --binary          read in binary mode'nl ||,
     '  -c, --check           read checksums from the FILEs and check them'nl ||,
     '      --tag             create a BSD-style checksum'nl ||,
@@ -504,10 +517,11 @@ usage:
     '      --version     output version information and exit'nl ||,
     nl ||,
     'The sums are computed as described in RFC 1321 (MD5), RFC 1320 (MD4)'nl ||,
-    'and FIPS 180-4 (SHA-1, SHA-256, SHA-512). When checking, the input'nl ||,
-    'should be a former output of this program, md5sum, sha1sum, sha256sum'nl ||,
-    'or sha512sum; a BSD-style line names its own algorithm (MD5, MD4, SHA1,'nl ||,
-    'SHA256 or SHA512). The default mode is to print a line with: checksum,'nl ||,
+    'and FIPS 180-4 (SHA-1, SHA-224, SHA-256, SHA-384, SHA-512). When'nl ||,
+    'checking, the input should be a former output of this program, md5sum,'nl ||,
+    'sha1sum, sha224sum, sha256sum, sha384sum or sha512sum; a BSD-style line'nl ||,
+    'names its own algorithm (MD5, MD4, SHA1, SHA224, SHA256, SHA384 or'nl ||,
+    'SHA512). The default mode is to print a line with: checksum,'nl ||,
     "a space, a character indicating input mode ('*' for binary, ' ' for"nl ||,
     'text or where binary is insignificant), and name for each FILE.'nl ||,
     nl ||,
@@ -519,9 +533,10 @@ usage:
 
 version:
   call charout , 'qavsum (QAVFUNC) 1.0.0'nl ||,
-    'MD5, MD4, SHA-1, SHA-256 and SHA-512 checksums with the QAVFUNC REXX'nl ||,
-    'function package, run by Regina REXX or ooRexx; lines and options as'nl ||,
-    'GNU md5sum, sha1sum, sha256sum and sha512sum.'nl
+    'MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384 and SHA-512 checksums with'nl ||,
+    'the QAVFUNC REXX function package, run by Regina REXX or ooRexx; lines'nl ||,
+    'and options as GNU md5sum, sha1sum, sha224sum, sha256sum, sha384sum'nl ||,
+    'and sha512sum.'nl
   exit 0
 
 QAVLoadOk: procedure
@@ -548,9 +563,17 @@ complain:
   call charout 'stderr', me':' arg(1) || nl
   return
 
-/* The digest's length in hex digits, by its BSD name. */
-hexlen: procedure
-  return word('32 32 40 64 128', wordpos(arg(1), 'MD5 MD4 SHA1 SHA256 SHA512'))
+/* The digest's length in hex digits, by its BSD tag. */
+hexlen: procedure expose tags taglens
+  return word(taglens, tagno(arg(1)))
+
+/* The place of arg(1) in the table of tags, 0 when it is none of them;
+   compared whole, so blanks in it match nothing. */
+tagno: procedure expose tags
+  do w = 1 to words(tags)
+    if word(tags, w) == arg(1) then return w
+  end
+  return 0
 
 /* The system's texts for EISDIR and ENOTDIR, from names that always give them. */
 isdirtext:
