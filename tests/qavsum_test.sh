@@ -1,11 +1,11 @@
 #!/bin/sh
 # qavsum against coreutils: every row of the table below runs qavsum and
-# md5sum/sha1sum/sha256sum/sha512sum/cksum with the same arguments and
-# standard input, and compares standard output, standard error (program
-# name replaced) and exit status byte for byte. Then what a table row
-# cannot show: FIFOs, /proc, constant memory on a large stdin, MD4, the
-# one-string command line, help and version, and -c over the installed
-# Debian packages' md5sums.
+# md5sum/sha1sum/sha224sum/sha256sum/sha384sum/sha512sum/cksum with the
+# same arguments and standard input, and compares standard output,
+# standard error (program name replaced) and exit status byte for byte.
+# Then what a table row cannot show: FIFOs, /proc, constant memory on a
+# large stdin, MD4, the one-string command line, help and version, and -c
+# over the installed Debian packages' md5sums.
 # Usage: qavsum_test.sh QAVSUM [INTERPRETER]   (with LD_LIBRARY_PATH reaching the library)
 # QAVSUM alone runs as a command (its #! line: Regina's -a, a word per
 # argument). With INTERPRETER (ooRexx's rexx, or regina) every run is
@@ -89,11 +89,11 @@ eval "sha1sum $FILES" > good.sha1
 eval "md5sum --tag $FILES" > tags.md5
 eval "sha1sum --tag $FILES" > tags.sha1
 cat tags.md5 tags.sha1 > mixed.tags
-for a in sha256 sha512; do
+for a in sha224 sha256 sha384 sha512; do
     eval "${a}sum $FILES" > good.$a
     eval "${a}sum --tag $FILES" > tags.$a
 done
-cat tags.md5 tags.sha256 tags.sha1 tags.sha512 > all.tags
+cat tags.md5 tags.sha256 tags.sha1 tags.sha384 tags.sha512 tags.sha224 > all.tags
 cp good.md5 stdin               # names Regina would take for its own streams
 cp good.md5 '<stdin>'
 cp good.md5 'STDIN:'            # ooRexx's
@@ -126,10 +126,12 @@ TB=$(printf '\t')
     printf '%s  abc\n%s  changed\n%s abc\n%s  abc\n' "$SA" "$SA" "$SA" "${SA%?}"
     printf 'SHA1 (abc) = %s\nSHA1 (abc) = %s\nMD5 (abc) = %s\n' "$SA" "$HA" "$SA"
 } > bad.sha1
-# SHA-256 and SHA-512 lines of the wrong length or tag, for either.
-for a in sha256 sha512; do
+# SHA-2 lines of the wrong length or tag, for each: O is another tag of
+# the family, of another length.
+for a in sha224 sha256 sha384 sha512; do
     H=$("${a}sum" < abc | cut -d" " -f1)
-    case $a in sha256) T=SHA256 O=SHA512 ;; *) T=SHA512 O=SHA256 ;; esac
+    T=$(echo "$a" | tr a-z A-Z)
+    case $a in sha224) O=SHA256 ;; sha256) O=SHA512 ;; sha384) O=SHA512 ;; *) O=SHA256 ;; esac
     {
         printf '%s  abc\n%s  changed\n%s abc\n%s  abc\n%s0  abc\n' "$H" "$H" "$H" "${H%?}" "$H"
         printf '%s (abc) = %s\n%s(abc)=%s\n%s (abc) = %s\n' "$T" "$H" "$T" "$H" "$T" "$HA"
@@ -269,6 +271,11 @@ env POSIXLY_CORRECT=1|md5sum||/dev/null|abc -b
 -|sha256sum|--alg sha256|/dev/null|-b --tag $FILES
 -|sha512sum|-a sha512|/dev/null|--tag $FILES
 -|sha512sum|-a sha512|/dev/null|-z $FILES
+-|sha224sum|-a sha224|/dev/null|$FILES
+-|sha384sum|-a sha384|/dev/null|$FILES
+-|sha224sum|--algorithm=SHA224|/dev/null|--tag $FILES
+-|sha384sum|-a SHA384|/dev/null|-b --tag $FILES
+-|sha384sum|-asha384|/dev/null|-z $FILES
 # A single name with blanks or quotes stays one word.
 -|md5sum||/dev/null|'name with space.txt'
 -|md5sum||/dev/null|'say "hi"'
@@ -285,12 +292,16 @@ env POSIXLY_CORRECT=1|md5sum||/dev/null|abc -b
 -|sha256sum|-a sha256|binary.bin|- abc
 -|sha512sum|-a sha512|pipe:large.bin|
 -|sha256sum|-a sha256|dir|-
+-|sha224sum|-a sha224|pipe:large.bin|
+-|sha384sum|-a sha384|binary.bin|- abc
 # Files that cannot be read; the others are still done.
 -|md5sum||/dev/null|abc dir missing abc
 nobody|md5sum||/dev/null|locked abc
 -|md5sum||/dev/null|/proc/version /proc/cmdline /dev/null
 -|sha512sum|-a sha512|/dev/null|abc dir missing abc
 nobody|sha256sum|-a sha256|/dev/null|locked abc
+-|sha384sum|-a sha384|/dev/null|abc dir missing abc
+nobody|sha224sum|-a sha224|/dev/null|locked abc
 env LC_ALL=C|md5sum||/dev/null|-- $QNAMES
 C.UTF-8|md5sum||/dev/null|-- $QNAMES
 # Options coreutils refuses.
@@ -349,6 +360,15 @@ C.UTF-8|md5sum||/dev/null|-- $QNAMES
 -|sha256sum|-a sha256|/dev/null|-c --strict --quiet bad.sha256
 -|sha512sum|-a sha512|/dev/null|-c --status bad.sha512
 -|sha512sum|-a sha512|/dev/null|-c -w good.sha256
+-|sha224sum|-a sha224|/dev/null|-c good.sha224
+-|sha384sum|-a sha384|/dev/null|-c good.sha384
+-|sha224sum|-a sha224|/dev/null|-c -w bad.sha224
+-|sha384sum|-a sha384|/dev/null|-c -w bad.sha384
+-|sha384sum|-a sha384|/dev/null|-c --strict --quiet bad.sha384
+# A longer digest's lines begin with as many hex digits as a shorter one's.
+-|sha224sum|-a sha224|/dev/null|-c -w good.sha256
+-|sha384sum|-a sha384|/dev/null|-c -w good.sha512
+-|sha256sum|-a sha256|/dev/null|-c -w good.sha224
 # The checksum file on standard input, and "-" named in one.
 -|md5sum||good.md5|-c
 -|md5sum||good.md5|-c -
@@ -357,6 +377,7 @@ C.UTF-8|md5sum||/dev/null|-- $QNAMES
 -|md5sum||junk.md5|-c -
 -|sha512sum|-a sha512|good.sha512|-c
 -|sha256sum|-a sha256|junk.md5|-c -w -
+-|sha384sum|-a sha384|good.sha384|-c
 -|md5sum||dir|-c
 # Checksum files that are missing, unreadable, a directory, or hold nothing.
 -|md5sum||/dev/null|-c junk.md5
@@ -378,6 +399,9 @@ nobody|md5sum||/dev/null|-c locked
 -|sha256sum|-a sha256|/dev/null|-c tags.sha256
 -|sha512sum||/dev/null|-c tags.sha512
 -|sha256sum|-a sha512|/dev/null|-c tags.sha256
+-|sha224sum|-a sha224|/dev/null|-c tags.sha224
+-|sha384sum||/dev/null|-c tags.sha384
+-|sha224sum|-a sha384|/dev/null|-c tags.sha224
 -|cksum||/dev/null|-c all.tags
 -|cksum|-a sha256|/dev/null|-c --ignore-missing all.tags
 EOF
@@ -468,14 +492,14 @@ for o in -a, --algorithm -b, --binary -c, --check --tag -t, --text -z, --zero --
 done
 expect "--help lists every option" "$missing" ""
 missing=
-for a in md5 md4 sha1 sha256 sha512 MD5 MD4 SHA1 SHA256 SHA512; do
+for a in md5 md4 sha1 sha224 sha256 sha384 sha512 MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512; do
     grep -q "$a" help.out || missing="$missing $a"
 done
 expect "--help names every algorithm and BSD tag" "$missing" ""
 expect "--version" "$("$qavsum" --ver | head -1)" "qavsum (QAVFUNC) 1.0.0"
 "$qavsum" -a md2 abc > opt.out 2> opt.err
 expect "unknown algorithm: status" "$?" 1
-expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha256 or sha512)
+expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384 or sha512)
 Try 'qavsum --help' for more information."
 
 # -c over every installed Debian package's md5sums, run from /, both at once.
