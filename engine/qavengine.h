@@ -56,13 +56,13 @@ enum class Order { little, big };
 //   Word, STATE_WORDS, BLOCK (bytes), LENGTH (bytes of the length field), ORDER,
 //   compress(state, blocks, nblocks): the variant this CPU runs,
 //   variants: the ordered list.
-template <class W, std::size_t WORDS, std::size_t BLOCK_SIZE, std::size_t LENGTH_SIZE, Order BYTE_ORDER>
+template <class W, std::size_t Words, std::size_t Block, std::size_t Length, Order ByteOrder>
 struct Shape {
     using Word = W;
-    static constexpr std::size_t STATE_WORDS = WORDS;
-    static constexpr std::size_t BLOCK = BLOCK_SIZE;
-    static constexpr std::size_t LENGTH = LENGTH_SIZE;
-    static constexpr Order ORDER = BYTE_ORDER;
+    static constexpr std::size_t STATE_WORDS = Words;
+    static constexpr std::size_t BLOCK = Block;
+    static constexpr std::size_t LENGTH = Length;
+    static constexpr Order ORDER = ByteOrder;
 };
 
 struct Md5 : Shape<std::uint32_t, 4, 64, 8, Order::little> {

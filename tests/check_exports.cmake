@@ -1,7 +1,9 @@
 # Fails unless the library's dynamic symbol table defines exactly the
-# package's entry points.
-set(expected QAVLoadFuncs QAVDropFuncs QAV_MD5 QAV_MD4 QAV_SHA
-  QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal QAV_SHA256 QAV_SHA512)
+# package's entry points, EXPECTED, as the function table names them.
+set(expected ${EXPECTED})
+if(NOT expected)
+  message(FATAL_ERROR "no entry points given (-DEXPECTED)")
+endif()
 # The toolchain's nm: the host's may not read another architecture's ELF.
 if(NOT NM)
   set(NM nm)

@@ -12,27 +12,43 @@ the saved copy; issued first, that sha1nexte costs the chain a cycle a
 group. The check follows values through register copies, and fails when a
 competing instruction reads a value that a later chain instruction reads.
 
-Usage: check_schedule.py OBJDUMP LIBRARY
+The loops are the variants named *_shani in the engines' variant lists,
+as VARIANTS (tests/list_variants.cpp) prints them; each is found by its
+symbol, qav_ and its name.
+
+Usage: check_schedule.py OBJDUMP LIBRARY VARIANTS
 """
 import itertools
 import re
 import subprocess
 import sys
 
-# function symbol, chain instruction, competitors, chain instructions a block
-LOOPS = [
-    (r"_ZN3qav3sha14compress_shani\w*", "sha1rnds4", ("sha1nexte", "sha1msg1", "sha1msg2"), 20),
-    (r"_ZN3qav6sha25614compress_shani\w*", "sha256rnds2", ("sha256msg1", "sha256msg2"), 32),
-]
+# variant, chain instruction, competitors, chain instructions a block
+CHAINS = {
+    "sha1_shani": ("sha1rnds4", ("sha1nexte", "sha1msg1", "sha1msg2"), 20),
+    "sha256_shani": ("sha256rnds2", ("sha256msg1", "sha256msg2"), 32),
+}
 COPIES = ("movdqa", "movaps", "movdqu", "movups")
 
-objdump, lib = sys.argv[1], sys.argv[2]
+objdump, lib, lister = sys.argv[1], sys.argv[2], sys.argv[3]
+listed = [line.split()[0] for line in subprocess.run([lister], check=True, capture_output=True,
+                                                     text=True).stdout.splitlines()]
+shani = [v for v in listed if v.endswith("_shani")]
+LOOPS = []
+for v in shani:
+    if v not in CHAINS:
+        print(f"FAIL: {v} is listed, and this check does not know its round instructions")
+        sys.exit(1)
+    LOOPS.append(("qav_" + v, *CHAINS[v]))
+if not LOOPS:
+    print("FAIL: no SHA extension variant is listed")
+    sys.exit(1)
 dis = subprocess.run([objdump, "-d", "--no-show-raw-insn", lib], check=True,
                      capture_output=True, text=True).stdout
 
 
 def check(symbol, chain, competitors, count):
-    m = re.search(rf"^[0-9a-f]+ <{symbol}>:\n(.*?)(?:\n\n|\Z)", dis, re.S | re.M)
+    m = re.search(rf"^[0-9a-f]+ <{re.escape(symbol)}>:\n(.*?)(?:\n\n|\Z)", dis, re.S | re.M)
     if not m:
         print(f"FAIL: no {symbol} in {lib}")
         return False
@@ -70,7 +86,7 @@ def check(symbol, chain, competitors, count):
     chains = [(i, r) for i, (_, op, r) in enumerate(insns) if op == chain]
     bad = [(insns[j][0], insns[j][1], insns[i][0]) for j, (_, op, r) in enumerate(insns) if op != chain
            for i, s in chains if i > j and r & s]
-    name = re.sub(r"\\w\*$", "", symbol)
+    name = symbol
     print(f"{name}: {len(chains)} {chain}, {len(insns) - len(chains)} of {', '.join(competitors)}")
     for a, op, c in bad:
         print(f"FAIL: {op} at {a} comes before the {chain} at {c} that reads the same value")

@@ -19,6 +19,27 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"           # the unreadable-file rows run as nobody
 cd "$work" || exit 1
+# Nobody may not reach the checkout or the build (a home directory of mode
+# 700): run as root, every run takes copies of qavsum and of the library,
+# kept in $work.
+if [ "$(id -u)" = 0 ]; then
+    mkdir -p pub/lib
+    cp "$prog" pub/qavsum.rexx
+    # The library the loader would take: the first directory that has it.
+    ifs=$IFS IFS=:
+    for d in ${LD_LIBRARY_PATH:-}; do
+        found=
+        for n in libqavfunc.so libQAVFUNC.so; do
+            [ -e "$d/$n" ] && cp -L "$d/$n" pub/lib/ && found=yes
+        done
+        [ -n "$found" ] && break
+    done
+    IFS=$ifs
+    chmod -R a+rX pub
+    prog=$work/pub/qavsum.rexx
+    LD_LIBRARY_PATH=$work/pub/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+    export LD_LIBRARY_PATH
+fi
 
 # shq WORD: WORD in '...' for a shell or qavsum's own splitting ('"'"' for a
 # quote in it); plain words stay bare, so both kinds are split. Kept as

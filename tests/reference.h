@@ -1,5 +1,6 @@
-// OpenSSL as the reference, and the package's engines, side by side, with
-// the answers in the package's text forms. Debian has no OpenSSL for
+// OpenSSL as the reference, and the package's algorithms over every
+// variant of their engines, side by side, with the answers in the
+// package's text forms. Debian has no OpenSSL for
 // mingw: on Windows libgcrypt gives the same reference digests.
 #pragma once
 
@@ -9,13 +10,18 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/md4.h>
 #include <openssl/md5.h>
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 #endif
 
-#include "digest/qavdigest.h"
+#include "digest/qavalgo.h"
+#include "engine/qavcpu.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -113,35 +119,65 @@ inline std::string sha512(const std::uint8_t* p, std::size_t n)
     return hex_text(d, sizeof d);
 }
 
-// One of the package's engines, with the reference it must agree with.
-struct Engine {
-    const char* name;
-    std::string (*ours)(const std::uint8_t*, std::size_t);
-    std::string (*theirs)(const std::uint8_t*, std::size_t);
-    bool available;
-};
+// The reference digest of the algorithm the package names `name`, in the
+// package's text form for it.
+inline std::string by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
+{
+    if (name == "MD5")
+        return md5(p, n);
+    if (name == "MD4")
+        return md4(p, n);
+    if (name == "SHA")
+        return sha1(p, n);
+#if defined(_WIN32)
+    struct Gcry {
+        const char* name;
+        int algo;
+        std::size_t size;
+    };
+    static const Gcry algos[] = {{"SHA256", GCRY_MD_SHA256, 32},         {"SHA512", GCRY_MD_SHA512, 64},
+                                 {"SHA224", GCRY_MD_SHA224, 28},         {"SHA384", GCRY_MD_SHA384, 48},
+                                 {"SHA512/224", GCRY_MD_SHA512_224, 28}, {"SHA512/256", GCRY_MD_SHA512_256, 32}};
+    for (const auto& a : algos) {
+        if (name == a.name) {
+            unsigned char d[64];
+            gcrypt_digest(a.algo, p, n, d);
+            return hex_text(d, a.size);
+        }
+    }
+#else
+    struct Evp {
+        const char* name;
+        const EVP_MD* (*md)();
+    };
+    static const Evp algos[] = {{"SHA256", EVP_sha256}, {"SHA512", EVP_sha512},         {"SHA224", EVP_sha224},
+                                {"SHA384", EVP_sha384}, {"SHA512/224", EVP_sha512_224}, {"SHA512/256", EVP_sha512_256}};
+    for (const auto& a : algos) {
+        if (name == a.name) {
+            unsigned char d[EVP_MAX_MD_SIZE];
+            unsigned int len = 0;
+            if (EVP_Digest(p, n, d, &len, a.md(), nullptr) != 1)
+                throw std::runtime_error("EVP_Digest failed for " + name);
+            return hex_text(d, len);
+        }
+    }
+#endif
+    throw std::runtime_error("no reference for " + name);
+}
 
-template <auto ENGINE, std::size_t LEN>
-inline std::string ours_text(const std::uint8_t* p, std::size_t n)
-{
-    char t[LEN];
-    ENGINE(p, n, t);
-    return std::string(t, sizeof t);
-}
-// The digest over one CPU variant's compression, through the engine's hook.
-template <auto WITH, auto FN, std::size_t LEN>
-inline std::string ours_with(const std::uint8_t* p, std::size_t n)
-{
-    char t[LEN];
-    WITH(FN, p, n, t);
-    return std::string(t, sizeof t);
-}
-template <qav::sha::CompressFn FN>
-inline constexpr auto ours_sha_with = ours_with<qav::AQAV_SHA_WITH, FN, qav::SHATEXT_LEN>;
-template <qav::sha256::CompressFn FN>
-inline constexpr auto ours_sha256_with = ours_with<qav::AQAV_SHA256_WITH, FN, qav::SHA256TEXT_LEN>;
-template <qav::sha512::CompressFn FN>
-inline constexpr auto ours_sha512_with = ours_with<qav::AQAV_SHA512_WITH, FN, qav::SHA512TEXT_LEN>;
+// One of the package's algorithms over one compression of its engine: the
+// engine's chosen variant, or one variant from its list, with the
+// reference it must agree with.
+struct Engine {
+    std::string name;       // "SHA224" or "SHA224_sha256_shani"
+    std::string algorithm;  // the package's name for it
+    std::function<std::string(const std::uint8_t*, std::size_t)> ours;
+    bool available;
+    // One of a set that runs each block function once: every variant under
+    // the first algorithm of its engine, the chosen one under the others.
+    bool once;
+    std::string theirs(const std::uint8_t* p, std::size_t n) const { return by_name(algorithm, p, n); }
+};
 
 inline void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
 
@@ -149,40 +185,74 @@ inline void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
 // (sha1_armce,sha256_armce) whose tests fail, not skip, where the CPU lacks
 // them, so a run under an emulator that should have them cannot pass
 // without testing them.
-inline bool required(const char* name)
+inline bool required(const std::string& variant)
 {
     const char* list = std::getenv("QAV_REQUIRE_VARIANTS");
     if (list == nullptr)
         return false;
     const std::string all = std::string(",") + list + ",";
-    return all.find(std::string(",") + name + ",") != std::string::npos;
+    return all.find("," + variant + ",") != std::string::npos;
 }
 
-// Every engine and every CPU variant of one, whether or not this CPU has it.
-inline std::vector<Engine> engines()
+// A test name from an algorithm's: letters and digits, the rest as _.
+inline std::string ident(std::string s)
 {
-    return {
-        {"md5", ours_text<qav::AQAV_MD5, qav::MDTEXT_LEN>, md5, true},
-        {"md4", ours_text<qav::AQAV_MD4, qav::MDTEXT_LEN>, md4, true},
-        {"sha1", ours_text<qav::AQAV_SHA, qav::SHATEXT_LEN>, sha1, true},
-        {"sha1_portable", ours_sha_with<qav::sha::compress_portable>, sha1, true},
-        {"sha1_shani", ours_sha_with<qav::sha::compress_shani>, sha1,
-         qav::sha::shani_available()},
-        {"sha1_avx2", ours_sha_with<qav::sha::compress_avx2>, sha1,
-         qav::sha::avx2_available()},
-        {"sha1_armce", ours_sha_with<qav::sha::compress_armce>, sha1,
-         qav::sha::armce_available()},
-        {"sha256", ours_text<qav::AQAV_SHA256, qav::SHA256TEXT_LEN>, sha256, true},
-        {"sha256_portable", ours_sha256_with<qav::sha256::compress_portable>, sha256, true},
-        {"sha256_shani", ours_sha256_with<qav::sha256::compress_shani>, sha256,
-         qav::sha::shani_available()},
-        {"sha256_armce", ours_sha256_with<qav::sha256::compress_armce>, sha256,
-         qav::sha256::armce_available()},
-        {"sha512", ours_text<qav::AQAV_SHA512, qav::SHA512TEXT_LEN>, sha512, true},
-        {"sha512_portable", ours_sha512_with<qav::sha512::compress_portable>, sha512, true},
-        {"sha512_avx2", ours_sha512_with<qav::sha512::compress_avx2>, sha512,
-         qav::sha::avx2_available()},
-    };
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return s;
+}
+
+template <class A>
+void add_engines(std::vector<Engine>& out, std::vector<const void*>& seen)
+{
+    const std::string alg = A::NAMES.name;
+    const void* engine = A::Engine::variants.data();
+    const bool first = std::find(seen.begin(), seen.end(), engine) == seen.end();
+    seen.push_back(engine);
+    out.push_back({ident(alg), alg,
+                   [](const std::uint8_t* p, std::size_t n) {
+                       char t[qav::TEXT_SIZE<A>];
+                       qav::digest_text<A>(p, n, t);
+                       return std::string(t, sizeof t);
+                   },
+                   true, !first});
+    for (const auto& v : A::Engine::variants) {
+        const auto fn = v.compress;
+        out.push_back({ident(alg) + "_" + v.name, alg,
+                       [fn](const std::uint8_t* p, std::size_t n) {
+                           std::uint8_t d[A::DIGEST];
+                           qav::digest_bytes_with<A>(fn, p, n, d);
+                           char t[qav::TEXT_SIZE<A>];
+                           qav::render(A::FORM, d, A::DIGEST, t);
+                           return std::string(t, sizeof t);
+                       },
+                       qav::cpu::has(v.needs), first});
+    }
+}
+
+template <class... A>
+std::vector<Engine> engines_of(qav::DescriptionList<A...>)
+{
+    std::vector<Engine> out;
+    std::vector<const void*> seen;
+    (add_engines<A>(out, seen), ...);
+    return out;
+}
+
+// Every algorithm of the table, over its chosen compression and over every
+// variant its engine lists, whether or not this CPU runs it.
+inline const std::vector<Engine>& engines()
+{
+    static const std::vector<Engine> all = engines_of(qav::Descriptions{});
+    return all;
+}
+
+// The variant an engine test runs: the part of its name after the algorithm's.
+inline std::string variant_of(const Engine& e)
+{
+    const std::string prefix = ident(e.algorithm) + "_";
+    return e.name.rfind(prefix, 0) == 0 ? e.name.substr(prefix.size()) : "";
 }
 
 // Bytes that cover NUL, 0x80 and up, and no repeating block.

@@ -5,9 +5,10 @@
 # checks which names it finds, under Regina and under ooRexx. Regina keeps
 # registrations in the program itself, so its next program finds none;
 # ooRexx keeps them in its rxapi daemon, for every program after.
-# Usage: registry_test.sh regina|oorexx INTERPRETER REGISTRY_REXX README FUNCLOAD_CPP
+# Usage: registry_test.sh regina|oorexx INTERPRETER REGISTRY_REXX README "NAME..."
+# (the names of the function table)
 set -u
-kind=$1 interp=$2 script=$3 readme=$4 table=$5
+kind=$1 interp=$2 script=$3 readme=$4 names=$5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,9 +25,8 @@ if [ ! -s "$snippet" ]; then
 fi
 
 # The package's names, from its function table; the snippet drops each.
-names=$(sed -n 's/^ *{FIELD("\([^"]*\)"), FIELD.*/\1/p' "$table" | tr '\n' ' ')
 if [ -z "$names" ]; then
-    echo "FAIL: no names in the function table of $table"
+    echo "FAIL: no names of the function table given"
     exit 1
 fi
 status=0

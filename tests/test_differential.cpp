@@ -1,7 +1,6 @@
 // Every engine and CPU variant against OpenSSL: every length to 1100, and
 // random lengths up to a few MiB.
 #include "variants.h"
-#include "digest/qavsha2.h"
 
 #include <gtest/gtest.h>
 
@@ -50,39 +49,33 @@ TEST_P(Differential, LongMessageLeavesNothingForTheNext)
     EXPECT_EQ(e.ours(a, 3), expect) << e.name;
 }
 
-// The SHA-512 variants at their block seam: the state after a run of
-// blocks does not depend on how the run is cut into calls. The AVX2
-// schedule works on pairs of blocks, so odd counts and pairs split between
-// calls are the cases that matter.
-TEST(Sha512Seam, EverySplitOfTheBlocksGivesThePortableState)
+// Every variant at its block seam: the state after a run of blocks does
+// not depend on how the run is cut into calls. The AVX2 schedules work on
+// pairs of blocks, so odd counts and pairs split between calls are the
+// cases that matter.
+template <class E>
+void expect_every_split_gives_the_portable_state()
 {
-    struct Variant {
-        const char* name;
-        qav::sha512::CompressFn fn;
-        bool available;
-    };
-    const Variant variants[] = {
-        {"portable", qav::sha512::compress_portable, true},
-        {"avx2", qav::sha512::compress_avx2, qav::sha::avx2_available()},
-    };
+    using Word = typename E::Word;
     // Block counts of the calls, one after another on one state.
     const std::vector<std::vector<std::size_t>> splits = {
         {1}, {2}, {3}, {4}, {5}, {9}, {1, 1, 1}, {3, 3}, {1, 2, 3, 4}, {4, 1, 4}, {0, 2, 0, 1},
     };
-    const auto buf = ref::pattern(16 * qav::SHA512_BLOCK, 5);
-    for (const auto& v : variants) {
-        if (!v.available)
+    const auto buf = ref::pattern(16 * E::BLOCK, 5);
+    const auto portable = E::variants.back().compress;
+    for (const auto& v : E::variants) {
+        if (!qav::cpu::has(v.needs))
             continue;
         for (const auto& split : splits) {
-            std::uint64_t ours[8], theirs[8];
-            std::memcpy(ours, qav::SHA512_INIT, sizeof ours);
-            std::memcpy(theirs, qav::SHA512_INIT, sizeof theirs);
+            Word ours[E::STATE_WORDS], theirs[E::STATE_WORDS];
+            for (std::size_t i = 0; i < E::STATE_WORDS; ++i)
+                ours[i] = theirs[i] = static_cast<Word>(0x0123456789ABCDEFull * (i + 1));
             std::size_t at = 0;
             for (std::size_t k : split) {
-                v.fn(ours, buf.data() + at * qav::SHA512_BLOCK, k);
+                v.compress(ours, buf.data() + at * E::BLOCK, k);
                 at += k;
             }
-            qav::sha512::compress_portable(theirs, buf.data(), at);
+            portable(theirs, buf.data(), at);
             std::string cut;
             for (std::size_t k : split)
                 cut += std::to_string(k) + " ";
@@ -91,7 +84,16 @@ TEST(Sha512Seam, EverySplitOfTheBlocksGivesThePortableState)
     }
 }
 
+TEST(Seam, EverySplitOfTheBlocksGivesThePortableState)
+{
+    expect_every_split_gives_the_portable_state<qav::engine::Md5>();
+    expect_every_split_gives_the_portable_state<qav::engine::Md4>();
+    expect_every_split_gives_the_portable_state<qav::engine::Sha1>();
+    expect_every_split_gives_the_portable_state<qav::engine::Sha256>();
+    expect_every_split_gives_the_portable_state<qav::engine::Sha512>();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Differential, ::testing::ValuesIn(ref::engines()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include "fakehost.h"
 #include "reference.h"
 
-#include "digest/qaventry.h"
-#include "digest/qavheap.h"
+#include "rexx/funcload.h"
+#include "rexx/qaventry.h"
+#include "rexx/qavheap.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -16,25 +19,31 @@ namespace {
 
 using fakehost::EntryFn;
 
+// Every string digest function of the function table.
 struct Entry {
-    const char* name;
+    std::string name;
     EntryFn fn;
-    std::string (*ref)(const std::uint8_t*, std::size_t);
+    std::string algorithm;
     std::size_t textlen;
-    bool empty_ok;  // an absent or empty argument gets the empty-message text
+    bool empty_ok;  // an absent or empty argument gets the empty message's digest
 };
 
-const Entry kEntries[] = {
-    {"QAV_MD5", QAV_MD5, ref::md5, 32, true},
-    {"QAV_MD4", QAV_MD4, ref::md4, 32, true},
-    {"QAV_SHA", QAV_SHA, ref::sha1, 44, false},
-    {"QAV_SHA256", QAV_SHA256, ref::sha256, 64, true},
-    {"QAV_SHA512", QAV_SHA512, ref::sha512, 128, true},
-};
+std::vector<Entry> string_functions()
+{
+    std::vector<Entry> out;
+    for (const auto& row : qav::RXFNCTABLE) {
+        if (row.role != qav::Role::string_digest)
+            continue;
+        const qav::Algorithm* a = qav::find_algorithm(row.algorithm, std::strlen(row.algorithm));
+        out.push_back({row.rexxname.text, row.entry, a->names.name, a->text_size, !row.refuses_empty});
+    }
+    return out;
+}
+const std::vector<Entry> kEntries = string_functions();
 
 std::string digest_of(const Entry& e, const std::string& s)
 {
-    return e.ref(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    return ref::by_name(e.algorithm, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }
 
 // Counts the work texts and can refuse one.
@@ -60,18 +69,18 @@ protected:
     void SetUp() override
     {
         fakehost::reset();
-        saved_ = qav::WORKHEAP;
-        qav::WORKHEAP = {HeapCounter::alloc, HeapCounter::release};
+        saved_ = qav::work_heap;
+        qav::work_heap = {HeapCounter::alloc, HeapCounter::release};
         HeapCounter::allocs = HeapCounter::releases = 0;
         HeapCounter::refuse = false;
     }
-    void TearDown() override { qav::WORKHEAP = saved_; }
+    void TearDown() override { qav::work_heap = saved_; }
     qav::HeapSeam saved_{};
 };
 
 qav::HostRet call(const Entry& e, std::vector<fakehost::Arg> args, Result& r)
 {
-    return e.fn(e.name, static_cast<qav::HostCount>(args.size()), args.empty() ? nullptr : args.data(), "SESSION",
+    return e.fn(e.name.c_str(), static_cast<qav::HostCount>(args.size()), args.empty() ? nullptr : args.data(), "SESSION",
                 &r.rx);
 }
 
@@ -91,7 +100,7 @@ TEST_F(Entries, DigestOfTheFirstArgumentInTheHostBuffer)
         }
     }
     // One work text a call, each released.
-    const int calls = 3 * static_cast<int>(std::size(kEntries));
+    const int calls = 3 * static_cast<int>(kEntries.size());
     EXPECT_EQ(HeapCounter::allocs, calls);
     EXPECT_EQ(HeapCounter::releases, calls);
     EXPECT_TRUE(fakehost::state().allocations.empty());
@@ -131,7 +140,10 @@ TEST_F(Entries, EmptyOrOmittedFirstArgument)
         }
     }
     // QAV_SHA refused before it took a work text.
-    EXPECT_EQ(HeapCounter::allocs, 3 * static_cast<int>(std::size(kEntries) - 1));
+    int refusing = 0;
+    for (const auto& e : kEntries)
+        refusing += !e.empty_ok;
+    EXPECT_EQ(HeapCounter::allocs, 3 * static_cast<int>(kEntries.size() - refusing));
 }
 
 TEST_F(Entries, ArgumentsAfterTheFirstAreIgnored)
@@ -208,6 +220,62 @@ TEST_F(Entries, OneHeapAllocationPerCallWhateverTheLength)
         ASSERT_EQ(call(e, {fakehost::arg(s)}, r), 0u);
         EXPECT_EQ(HeapCounter::allocs, 1) << e.name;
     }
+}
+
+// QAVDigest(string [, algorithm]) under every name of every algorithm:
+// the same text as the function of its own, where there is one, and the
+// standard digest of the empty string, SHA-1's included.
+TEST_F(Entries, QavDigestTakesEveryAlgorithmByAnyOfItsNames)
+{
+    const std::string abc = "abc", empty;
+    for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a) {
+        std::vector<std::string> names = {a->names.name};
+        for (const char* alias : a->names.aliases)
+            if (alias != nullptr)
+                names.push_back(alias);
+        std::string lower = a->names.name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.push_back(lower);
+        for (const std::string& name : names) {
+            for (const std::string* s : {&abc, &empty}) {
+                Result r(256);
+                std::vector<fakehost::Arg> args = {fakehost::arg(*s), fakehost::arg(name)};
+                ASSERT_EQ(QAVDigest("QAVDigest", 2, args.data(), "S", &r.rx), 0u) << name;
+                EXPECT_EQ(r.value(), ref::by_name(a->names.name, reinterpret_cast<const std::uint8_t*>(s->data()), s->size()))
+                    << "QAVDigest of " << s->size() << " bytes, " << name;
+            }
+        }
+    }
+    for (const auto& e : kEntries) {
+        Result ours(256), theirs(256);
+        std::vector<fakehost::Arg> one = {fakehost::arg(abc)}, two = {fakehost::arg(abc), fakehost::arg(e.algorithm)};
+        ASSERT_EQ(e.fn("F", 1, one.data(), "S", &ours.rx), 0u);
+        ASSERT_EQ(QAVDigest("QAVDigest", 2, two.data(), "S", &theirs.rx), 0u);
+        EXPECT_EQ(ours.value(), theirs.value()) << e.name;
+    }
+}
+
+TEST_F(Entries, QavDigestArguments)
+{
+    const std::string abc = "abc", bad = "SHA-3", md5 = "900150983cd24fb0d6963f7d28e17f72";
+    Result r(256);
+    EXPECT_EQ(QAVDigest("F", 0, nullptr, "S", &r.rx), 443u);
+    // An omitted or empty algorithm is MD5; an omitted string is the empty message.
+    std::vector<fakehost::Arg> args = {fakehost::arg(abc)};
+    ASSERT_EQ(QAVDigest("F", 1, args.data(), "S", &r.rx), 0u);
+    EXPECT_EQ(r.value(), md5);
+    args = {fakehost::arg(abc), fakehost::omitted()};
+    ASSERT_EQ(QAVDigest("F", 2, args.data(), "S", &r.rx), 0u);
+    EXPECT_EQ(r.value(), md5);
+    args = {fakehost::omitted(), fakehost::arg(std::string("SHA"))};
+    ASSERT_EQ(QAVDigest("F", 2, args.data(), "S", &r.rx), 0u);
+    EXPECT_EQ(r.value(), "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709");
+    args = {fakehost::arg(abc), fakehost::arg(bad)};
+    EXPECT_EQ(QAVDigest("F", 2, args.data(), "S", &r.rx), 446u);
+    HeapCounter::refuse = true;
+    args = {fakehost::arg(abc)};
+    EXPECT_EQ(QAVDigest("F", 1, args.data(), "S", &r.rx), 445u);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "fakehost.h"
 #include "reference.h"
 
-#include "digest/qaventry.h"
+#include "rexx/qaventry.h"
 #include "digest/qavfile.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +28,22 @@ using fakehost::Result;
 namespace {
 
 struct Algo {
-    const char* name;
-    std::string (*ref)(const std::uint8_t*, std::size_t);
+    std::string name;       // as the program names it
+    std::string algorithm;  // the table's own name
 };
-const Algo kAlgos[] = {{"MD5", ref::md5},        {"MD4", ref::md4},        {"SHA1", ref::sha1},
-                       {"SHA-256", ref::sha256}, {"SHA-512", ref::sha512}};
+// Every algorithm of the table, by a name a program may give it.
+std::vector<Algo> all_algorithms()
+{
+    std::vector<Algo> out;
+    for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a)
+        out.push_back({a->names.aliases[0] != nullptr ? a->names.aliases[0] : a->names.name, a->names.name});
+    return out;
+}
+const std::vector<Algo> kAlgos = all_algorithms();
 
 std::string expected(const Algo& a, const std::string& s)
 {
-    return a.ref(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    return ref::by_name(a.algorithm, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }
 
 std::string bytes(std::size_t n, std::uint32_t seed)
@@ -215,8 +222,8 @@ TEST_F(FileDigest, UnreadableFileIsPermissionDenied)
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     if (geteuid() != 0) {
-        char text[qav::MAX_TEXT];
-        EXPECT_EQ(qav::DIGEST_FILE(qav::MD5_ROW, path.c_str(), text), EACCES);
+        std::uint8_t d[qav::MAX_DIGEST];
+        EXPECT_EQ(qav::digest_file(*qav::find_algorithm("MD5", 3), path.c_str(), d), EACCES);
         return;
     }
     // Root reads anything: the check runs in a child that is nobody.
@@ -225,8 +232,8 @@ TEST_F(FileDigest, UnreadableFileIsPermissionDenied)
     if (pid == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(77);
-        char text[qav::MAX_TEXT];
-        _exit(qav::DIGEST_FILE(qav::MD5_ROW, path.c_str(), text) == EACCES ? 0 : 1);
+        std::uint8_t d[qav::MAX_DIGEST];
+        _exit(qav::digest_file(*qav::find_algorithm("MD5", 3), path.c_str(), d) == EACCES ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -235,7 +242,7 @@ TEST_F(FileDigest, UnreadableFileIsPermissionDenied)
         GTEST_SKIP() << "cannot become user nobody here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable file was not Permission denied";
     char buf[128];
-    EXPECT_STREQ(qav::ERROR_TEXT(EACCES, buf, sizeof buf), "Permission denied");
+    EXPECT_STREQ(qav::error_text(EACCES, buf, sizeof buf), "Permission denied");
 }
 
 TEST_F(FileDigest, ConcurrentCallsOnLargeFiles)
@@ -243,14 +250,17 @@ TEST_F(FileDigest, ConcurrentCallsOnLargeFiles)
     const std::string data = bytes(3 * qav::READ_AHEAD_FROM + 11, 3);
     const std::string path = make("big", data);
     const std::string want = ref::sha1(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+    const qav::Algorithm& sha1 = *qav::find_algorithm("SHA", 3);
     std::vector<std::thread> threads;
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 3; ++i) {
+                std::uint8_t d[qav::MAX_DIGEST];
                 char text[qav::MAX_TEXT];
-                if (qav::DIGEST_FILE(qav::SHA1_ROW, path.c_str(), text) != 0 ||
-                    std::string(text, qav::SHATEXT_LEN) != want)
+                const int err = qav::digest_file(sha1, path.c_str(), d);
+                qav::render(sha1.form, d, sha1.digest_size, text);
+                if (err != 0 || std::string(text, sha1.text_size) != want)
                     ++wrong;
             }
         });

@@ -1,9 +1,12 @@
 #include "fakehost.h"
 #include "rexx/funcload.h"
+#include "rexx/qaventry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using fakehost::Result;
@@ -21,12 +24,41 @@ const Row kTable[] = {
     {"QAVFileDigest", "QAVFileDigest"}, {"QAVDigestInit", "QAVDigestInit"},
     {"QAVDigestUpdate", "QAVDigestUpdate"}, {"QAVDigestFinal", "QAVDigestFinal"},
     {"QAV_SHA256", "QAV_SHA256"},           {"QAV_SHA512", "QAV_SHA512"},
+    {"QAVDigest", "QAVDigest"},
 };
 
 class Loaders : public ::testing::Test {
 protected:
     void SetUp() override { fakehost::reset(); }
 };
+
+TEST_F(Loaders, EveryRowServesItsNameThroughItsEntryPoint)
+{
+    // A row's entry field names the function its pointer is: the exported
+    // name the host looks up serves what the package tested.
+    for (const auto& row : qav::RXFNCTABLE) {
+        for (const auto& other : qav::RXFNCTABLE) {
+            if (std::strcmp(row.entryname.text, other.entryname.text) == 0) {
+                EXPECT_EQ(row.entry, other.entry) << row.rexxname.text;
+            }
+        }
+        EXPECT_NE(row.entry, nullptr) << row.rexxname.text;
+        EXPECT_EQ(row.role == qav::Role::string_digest, row.algorithm != nullptr) << row.rexxname.text;
+    }
+}
+
+// The build reads the table's names from its source for the export
+// checks and the REXX tests; that reading must be the table.
+TEST_F(Loaders, TheBuildsListIsTheTable)
+{
+    const char* list = std::getenv("QAV_FUNCTIONS");
+    if (list == nullptr)
+        GTEST_SKIP() << "QAV_FUNCTIONS is set by ctest";
+    std::string names;
+    for (const auto& row : qav::RXFNCTABLE)
+        names += std::string(names.empty() ? "" : ",") + row.rexxname.text;
+    EXPECT_EQ(names, list);
+}
 
 TEST_F(Loaders, TableFieldsAreNulThenBlankPadded)
 {

@@ -22,7 +22,7 @@ TEST(Large, TwoToThe28PlusThirteen)
     const std::size_t n = (std::size_t{1} << 28) + 13;
     const auto buf = ref::pattern(n, 28);
     for (const auto& e : ref::engines()) {
-        if (!e.available)
+        if (!e.available || !e.once)
             continue;
         EXPECT_EQ(e.ours(buf.data(), n), e.theirs(buf.data(), n)) << e.name;
     }
@@ -46,7 +46,7 @@ TEST(Large, BitCountBeyond32Bits)
     p[0] = 1;
     p[n - 1] = 0xFF;
     for (const auto& e : ref::engines()) {
-        if (!e.available)
+        if (!e.available || !e.once)
             continue;
         EXPECT_EQ(e.ours(p, n), e.theirs(p, n)) << e.name;
     }
@@ -69,7 +69,7 @@ TEST(Large, AboveTwoToThe32)
     for (std::uint64_t at : marks)
         p[at] = static_cast<std::uint8_t>(0xA5 ^ at);
     for (const auto& e : ref::engines()) {
-        if (!e.available || std::strcmp(e.name, "sha1") == 0)
+        if (!e.available || !e.once)
             continue;
         EXPECT_EQ(e.ours(p, n), e.theirs(p, n)) << e.name;
     }
@@ -101,10 +101,10 @@ TEST(Large, SparseFileAboveTwoToThe32)
     }
     unsigned char d[MD4_DIGEST_LENGTH];
     MD4_Final(d, &ref);
-    char text[qav::MAX_TEXT];
+    std::uint8_t ours[qav::MAX_DIGEST];
     ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-    ASSERT_EQ(qav::DIGEST_FD(qav::MD4_ROW, fd, text), 0);
-    EXPECT_EQ(std::string(text, qav::MDTEXT_LEN), ref::md_text(d));
+    ASSERT_EQ(qav::digest_fd(*qav::find_algorithm("MD4", 3), fd, ours), 0);
+    EXPECT_EQ(ref::hex_text(ours, 16), ref::md_text(d));
     close(fd);
 }
 

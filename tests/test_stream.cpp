@@ -4,7 +4,7 @@
 #include "reference.h"
 
 #include "digest/qavcontext.h"
-#include "digest/qaventry.h"
+#include "rexx/qaventry.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,22 @@ using fakehost::Result;
 
 namespace {
 
+// Every algorithm of the table, by its own name.
 struct Algo {
-    const char* name;
-    std::string (*ref)(const std::uint8_t*, std::size_t);
+    std::string name;
 };
-const Algo kAlgos[] = {{"MD5", ref::md5},       {"MD4", ref::md4},       {"SHA", ref::sha1},
-                       {"SHA256", ref::sha256}, {"SHA512", ref::sha512}};
+std::vector<Algo> all_algorithms()
+{
+    std::vector<Algo> out;
+    for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a)
+        out.push_back({a->names.name});
+    return out;
+}
+const std::vector<Algo> kAlgos = all_algorithms();
 
 std::string expected(const Algo& a, const std::string& s)
 {
-    return a.ref(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    return ref::by_name(a.name, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }
 
 // Calls an entry with string arguments; the value, or "rc=N" for a refusal.
@@ -115,11 +121,19 @@ TEST_F(Incremental, AlgorithmNames)
     const char* sha512 =
         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+    const char* sha224 = "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7";
+    const char* sha384 =
+        "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7";
+    const char* sha512_224 = "4634270f707b6a54daae7530460842e20e37ed265ceee9a43e8924aa";
+    const char* sha512_256 = "53048e2681941ef99b2e29b76b4c7dabe4c2d0c634fc6d46e0e2f13107e7af23";
     const Case cases[] = {
         {"MD5", md5},  {"md5", md5},  {"", md5},    {"Md4", md4},  {"SHA", sha},
-        {"sha1", sha}, {"SHA-1", sha}, {"sha-1", sha}, {"MD2", ""},  {"SHA224", ""},
-        {"MD5 ", ""},  {" MD5", ""},  {"SHA-", ""}, {"SHA11", ""}, {"SHA-384", ""},
+        {"sha1", sha}, {"SHA-1", sha}, {"sha-1", sha}, {"MD2", ""},  {"SHA224", sha224},
+        {"MD5 ", ""},  {" MD5", ""},  {"SHA-", ""}, {"SHA11", ""}, {"SHA-384", sha384},
         {"sha256", sha256}, {"SHA-256", sha256}, {"Sha512", sha512}, {"sha-512", sha512}, {"SHA_256", ""},
+        {"sha-224", sha224}, {"sha384", sha384}, {"SHA512/224", sha512_224}, {"sha-512/224", sha512_224},
+        {"Sha512/256", sha512_256}, {"SHA-512/256", sha512_256}, {"SHA512-224", ""}, {"SHA512/", ""},
+        {"SHA-512/384", ""}, {"SHA3-256", ""},
     };
     for (const auto& c : cases) {
         const std::string ctx = init(c.name);
@@ -139,7 +153,7 @@ TEST_F(Incremental, WhatIsNotAContextIsRefused)
 {
     const std::string good = update(init("MD5"), "abc");
     const std::string sha = update(init("SHA"), "abc");
-    ASSERT_EQ(good.size(), qav::CONTEXT_SIZE(qav::MD5_ROW));
+    ASSERT_EQ(good.size(), qav::context_size(*qav::find_algorithm("MD5", 3)));
     auto with = [](std::string s, std::size_t at, char c) {
         s[at] = c;
         return s;
@@ -177,7 +191,7 @@ TEST_F(Incremental, DecoderNeverReadsPastTheString)
     for (std::size_t n = 0; n <= good.size(); ++n) {
         std::vector<char> exact(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         qav::Stream s;
-        const auto* algo = qav::DECODE_CONTEXT(exact.data(), exact.size(), s);
+        const auto* algo = qav::decode_context(exact.data(), exact.size(), s);
         EXPECT_EQ(algo != nullptr, n == good.size()) << n;
     }
 }

@@ -3,7 +3,10 @@
 #include "fakehost.h"
 #include "reference.h"
 
-#include "digest/qaventry.h"
+#include "rexx/funcload.h"
+#include "rexx/qaventry.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -16,22 +19,34 @@ namespace {
 
 using fakehost::EntryFn;
 
-TEST(Threads, EightThreadsOfAllThreeFunctions)
+TEST(Threads, EightThreadsOfEveryStringFunction)
 {
     constexpr int kThreads = 8, kCalls = 3000, kInputs = 64;
+    // Every string digest function of the table, QAVDigest with each
+    // algorithm among them.
+    struct Function {
+        EntryFn fn;
+        std::string algorithm;  // QAVDigest's second argument, or empty
+        std::string reference;
+    };
+    std::vector<Function> fns;
+    for (const auto& row : qav::RXFNCTABLE) {
+        if (row.role == qav::Role::string_digest)
+            fns.push_back({row.entry, "", qav::find_algorithm(row.algorithm, std::strlen(row.algorithm))->names.name});
+        else if (row.role == qav::Role::digest)
+            for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a)
+                fns.push_back({row.entry, a->names.name, a->names.name});
+    }
     // Inputs of many lengths (framing paths of one and two tail blocks),
     // and their digests, made before any thread starts.
     std::vector<std::string> inputs;
-    std::vector<std::string> md5s, md4s, shas;
+    std::vector<std::vector<std::string>> expect(fns.size());
     for (int i = 0; i < kInputs; ++i) {
         auto b = ref::pattern(static_cast<std::size_t>(i * 37 % 300 + 1), static_cast<std::uint32_t>(i));
         inputs.emplace_back(b.begin(), b.end());
-        md5s.push_back(ref::md5(b.data(), b.size()));
-        md4s.push_back(ref::md4(b.data(), b.size()));
-        shas.push_back(ref::sha1(b.data(), b.size()));
+        for (std::size_t f = 0; f < fns.size(); ++f)
+            expect[f].push_back(ref::by_name(fns[f].reference, b.data(), b.size()));
     }
-    const EntryFn fns[3] = {QAV_MD5, QAV_MD4, QAV_SHA};
-    const std::vector<std::string>* expect[3] = {&md5s, &md4s, &shas};
 
     std::atomic<int> wrong{0}, calls{0};
     std::vector<std::thread> threads;
@@ -39,14 +54,15 @@ TEST(Threads, EightThreadsOfAllThreeFunctions)
         threads.emplace_back([&, t] {
             char buf[256];
             for (int c = 0; c < kCalls; ++c) {
-                const int which = (t + c) % 3;
+                const std::size_t which = static_cast<std::size_t>(t + c) % fns.size();
                 const int in = (t * 7 + c * 13) % kInputs;
-                fakehost::Arg arg = fakehost::arg(inputs[in]);
+                fakehost::Arg args[2] = {fakehost::arg(inputs[in]), fakehost::arg(fns[which].algorithm)};
                 RXSTRING result;
                 result.strptr = buf;
                 result.strlength = sizeof buf;
-                qav::HostRet rc = fns[which]("F", 1, &arg, "Q", &result);
-                if (rc != 0 || std::string(result.strptr, result.strlength) != (*expect[which])[in])
+                const qav::HostCount argc = fns[which].algorithm.empty() ? 1 : 2;
+                qav::HostRet rc = fns[which].fn("F", argc, args, "Q", &result);
+                if (rc != 0 || std::string(result.strptr, result.strlength) != expect[which][in])
                     ++wrong;
                 ++calls;
             }
@@ -56,7 +72,8 @@ TEST(Threads, EightThreadsOfAllThreeFunctions)
         th.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(calls.load(), kThreads * kCalls);
-    std::cout << "[   INFO   ] " << calls.load() << " calls from " << kThreads << " threads\n";
+    std::cout << "[   INFO   ] " << calls.load() << " calls of " << fns.size() << " functions from " << kThreads
+              << " threads\n";
 }
 
 }  // namespace

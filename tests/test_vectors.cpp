@@ -3,6 +3,9 @@
 
 #include "digest/qavframe.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,111 +54,144 @@ const Vector kSha1[] = {
     {"", "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709"},
 };
 
-// FIPS 180-4's examples (the NIST example pages for SHA-256 and SHA-512):
-// each input with its SHA-256 and SHA-512 digests.
-struct Vector2 {
-    std::string input, sha256, sha512;
+// FIPS 180-4's examples (the NIST example pages for each member of the
+// SHA-2 family): "abc", the 448-bit message for SHA-224 and SHA-256 and the
+// 896-bit one for the 1024-bit-block members, a million 'a's, and the empty
+// message.
+const std::string kAbc = "abc";
+const std::string k448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+const std::string k896 =
+    "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
+const std::string kMillion(1000000, 'a');
+
+struct Named {
+    const char* algorithm;  // the package's name
+    std::string input, digest;
 };
-const Vector2 kSha2[] = {
-    {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+const Named kSha2[] = {
+    {"SHA256", kAbc, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    {"SHA256", k448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+    {"SHA256", k896, "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+    {"SHA256", kMillion, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    {"SHA256", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+    {"SHA512", kAbc,
      "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
      "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
-    {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-     "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1",
+    {"SHA512", k448,
      "204a8fc6dda82f0a0ced7beb8e08a41657c16ef468b228a8279be331a703c335"
      "96fd15c13b1b07f9aa1d3bea57789ca031ad85c7a71dd70354ec631238ca3445"},
-    {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
-     "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1",
+    {"SHA512", k896,
      "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018"
      "501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
-    {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0",
+    {"SHA512", kMillion,
      "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
      "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
-    {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+    {"SHA512", "",
      "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
      "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+    {"SHA224", kAbc, "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
+    {"SHA224", k448, "75388b16512776cc5dba5da1fd890150b0c6455cb4f58b1952522525"},
+    {"SHA224", kMillion, "20794655980c91d8bbb4c1ea97618a4bf03f42581948b2ee4ee7ad67"},
+    {"SHA224", "", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
+    {"SHA384", kAbc,
+     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+    {"SHA384", k896,
+     "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+    {"SHA384", kMillion,
+     "9d0e1809716474cb086e834e310a4a1ced149e9c00f248527972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87f3d8985"},
+    {"SHA384", "",
+     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+    {"SHA512/224", kAbc, "4634270f707b6a54daae7530460842e20e37ed265ceee9a43e8924aa"},
+    {"SHA512/224", k896, "23fec5bb94d60b23308192640b0c453335d664734fe40e7268674af9"},
+    {"SHA512/224", "", "6ed0dd02806fa89e25de060c19d3ac86cabb87d6a0ddd05c333b84f4"},
+    {"SHA512/256", kAbc, "53048e2681941ef99b2e29b76b4c7dabe4c2d0c634fc6d46e0e2f13107e7af23"},
+    {"SHA512/256", k896, "3928e184fb8690f840da3988121d31be65cb9d3ef83ee6146feac861e19b563a"},
+    {"SHA512/256", "", "c672b8d1ef56ed28ab87c3622c5114069bdd3ad7b8f9737498d0c01ecef0967a"},
 };
 
 void check(const ref::Engine& e, const Vector& v)
 {
-    if (!e.available)
-        return;
     EXPECT_EQ(e.ours(bytes(v.input), v.input.size()), v.digest)
         << e.name << " of " << v.input.size() << " bytes \"" << v.input.substr(0, 60) << "\"";
 }
 
-TEST(Vectors, Rfc1321Md5)
+class Standards : public ref::VariantTest {};
+
+// Each algorithm's examples from its standard, over every variant of its engine.
+TEST_P(Standards, Examples)
 {
-    for (const auto& v : kMd5)
-        check(ref::engines()[0], v);
+    const ref::Engine& e = GetParam();
+    const auto run = [&](const char* algorithm, const auto& vectors) {
+        if (e.algorithm == algorithm)
+            for (const Vector& v : vectors)
+                check(e, v);
+    };
+    run("MD5", kMd5);
+    run("MD4", kMd4);
+    run("SHA", kSha1);
+    for (const Named& v : kSha2)
+        if (e.algorithm == v.algorithm)
+            check(e, {v.input, v.digest});
 }
 
-TEST(Vectors, Rfc1320Md4)
-{
-    for (const auto& v : kMd4)
-        check(ref::engines()[1], v);
-}
+INSTANTIATE_TEST_SUITE_P(Variants, Standards, ::testing::ValuesIn(ref::engines()),
+                         [](const auto& info) { return info.param.name; });
 
-class ShaVariants : public ref::VariantTest {};
-
-TEST_P(ShaVariants, Fips1801)
+TEST(Vectors, EveryAlgorithmHasExamples)
 {
-    if (std::string(GetParam().name).rfind("sha1", 0) != 0)
-        return;
-    for (const auto& v : kSha1)
-        check(GetParam(), v);
-}
-
-TEST_P(ShaVariants, Fips1804)
-{
-    const std::string name = GetParam().name;
-    for (const auto& v : kSha2) {
-        if (name.rfind("sha256", 0) == 0)
-            check(GetParam(), {v.input, v.sha256});
-        else if (name.rfind("sha512", 0) == 0)
-            check(GetParam(), {v.input, v.sha512});
+    for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a) {
+        const std::string name = a->names.name;
+        const bool found = name == "MD5" || name == "MD4" || name == "SHA" ||
+                           std::any_of(std::begin(kSha2), std::end(kSha2),
+                                       [&](const Named& v) { return name == v.algorithm; });
+        EXPECT_TRUE(found) << name << " has no examples from its standard";
     }
 }
 
-std::vector<ref::Engine> sha_engines()
+// Dispatch runs the first variant of each engine's list that the CPU runs.
+template <class E>
+void expect_first_runnable()
 {
-    std::vector<ref::Engine> out;
-    for (const auto& e : ref::engines())
-        if (std::string(e.name).rfind("sha", 0) == 0)
-            out.push_back(e);
-    return out;
+    for (const auto& v : E::variants) {
+        if (qav::cpu::has(v.needs)) {
+            EXPECT_EQ(E::chosen, v.compress) << "expected " << v.name;
+            return;
+        }
+    }
+    ADD_FAILURE() << "no variant runs here, not even the portable form";
 }
-
-INSTANTIATE_TEST_SUITE_P(Variants, ShaVariants, ::testing::ValuesIn(sha_engines()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Vectors, TheFastestVariantTheCpuHasRuns)
 {
-    namespace sha = qav::sha;
-    namespace sha256 = qav::sha256;
-    if (sha::shani_available())
-        EXPECT_EQ(sha::chosen(), sha::compress_shani);
-    else if (sha::armce_available())
-        EXPECT_EQ(sha::chosen(), sha::compress_armce);
-    else if (sha::avx2_available())
-        EXPECT_EQ(sha::chosen(), sha::compress_avx2);
-    else
-        EXPECT_EQ(sha::chosen(), sha::compress_portable);
-
-    if (sha::shani_available())
-        EXPECT_EQ(sha256::chosen(), sha256::compress_shani);
-    else if (sha256::armce_available())
-        EXPECT_EQ(sha256::chosen(), sha256::compress_armce);
-    else
-        EXPECT_EQ(sha256::chosen(), sha256::compress_portable);
+    expect_first_runnable<qav::engine::Sha1>();
+    expect_first_runnable<qav::engine::Sha256>();
+    expect_first_runnable<qav::engine::Sha512>();
 }
 
-TEST(Vectors, TheFastestSha512VariantTheCpuHasRuns)
+// Every engine's list ends with its portable form, which needs nothing.
+TEST(Vectors, EveryListEndsWithThePortableForm)
 {
-    if (qav::sha::avx2_available())
-        EXPECT_EQ(qav::sha512::chosen(), qav::sha512::compress_avx2);
-    else
-        EXPECT_EQ(qav::sha512::chosen(), qav::sha512::compress_portable);
+    auto last = [](const auto& list) {
+        EXPECT_EQ(list.back().needs, 0u) << list.back().name;
+        EXPECT_NE(std::string(list.back().name).find("_portable"), std::string::npos) << list.back().name;
+    };
+    last(qav::engine::Md5::variants);
+    last(qav::engine::Md4::variants);
+    last(qav::engine::Sha1::variants);
+    last(qav::engine::Sha256::variants);
+    last(qav::engine::Sha512::variants);
+}
+
+TEST(Cpu, FeatureNamesOfTheSwitch)
+{
+    using namespace qav::cpu;
+    EXPECT_EQ(parse_names(nullptr), 0u);
+    EXPECT_EQ(parse_names(""), 0u);
+    EXPECT_EQ(parse_names("sha_ni"), SHA_NI);
+    EXPECT_EQ(parse_names("avx2,sha_ni"), AVX2 | SHA_NI);
+    EXPECT_EQ(parse_names("arm_sha1,,arm_sha2,bogus,sha"), ARM_SHA1 | ARM_SHA2);
+    // What QAV_CPU_OFF names is never used.
+    EXPECT_EQ(features() & parse_names(std::getenv("QAV_CPU_OFF")), 0u);
 }
 
 TEST(Vectors, SingleHighBytesAreNotSignExtended)
@@ -181,19 +217,19 @@ TEST(Framing, PadLengthsAndBlockCounts)
         {184, 64, 4}, {(1u << 28) + 13, 43, ((1u << 28) + 13) / 64 + 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(qav::PADLEN(c.n), c.padlen) << "n = " << c.n;
-        EXPECT_EQ(qav::NBLOCKS(c.n), c.nblocks) << "n = " << c.n;
-        EXPECT_EQ((c.n + qav::PADLEN(c.n)) % 64, 56u) << "n = " << c.n;
+        EXPECT_EQ(qav::PADLEN<qav::engine::Md5>(c.n), c.padlen) << "n = " << c.n;
+        EXPECT_EQ(qav::NBLOCKS<qav::engine::Md5>(c.n), c.nblocks) << "n = " << c.n;
+        EXPECT_EQ((c.n + qav::PADLEN<qav::engine::Md5>(c.n)) % 64, 56u) << "n = " << c.n;
     }
 }
 
 // The blocks the framing hands to an engine, for a message of n bytes.
-template <qav::LengthOrder ORDER>
+template <class E>
 std::vector<std::uint8_t> framed(const std::vector<std::uint8_t>& msg)
 {
     std::vector<std::uint8_t> out;
-    qav::FRAME<qav::Shape<64, 8, ORDER>>(msg.data(), msg.size(), [&](const std::uint8_t* b, std::size_t k) {
-        out.insert(out.end(), b, b + 64 * k);
+    qav::frame<E>(msg.data(), msg.size(), [&](const std::uint8_t* b, std::size_t k) {
+        out.insert(out.end(), b, b + E::BLOCK * k);
     });
     return out;
 }
@@ -202,9 +238,9 @@ TEST(Framing, BlocksCarryMessagePadAndBitCount)
 {
     for (std::size_t n : {0u, 55u, 56u, 63u, 64u, 119u, 120u}) {
         auto msg = ref::pattern(n, static_cast<std::uint32_t>(n));
-        auto le = framed<qav::LengthOrder::little>(msg);
-        auto be = framed<qav::LengthOrder::big>(msg);
-        ASSERT_EQ(le.size(), 64 * qav::NBLOCKS(n)) << n;
+        auto le = framed<qav::engine::Md5>(msg);
+        auto be = framed<qav::engine::Sha1>(msg);
+        ASSERT_EQ(le.size(), 64 * qav::NBLOCKS<qav::engine::Md5>(n)) << n;
         ASSERT_EQ(be.size(), le.size()) << n;
         EXPECT_TRUE(std::equal(msg.begin(), msg.end(), le.begin())) << n;
         EXPECT_EQ(le[n], 0x80) << n;
@@ -217,7 +253,7 @@ TEST(Framing, BlocksCarryMessagePadAndBitCount)
         }
     }
     // 55 bytes: the little-endian length is B8 01 and six zeros.
-    auto le55 = framed<qav::LengthOrder::little>(ref::pattern(55));
+    auto le55 = framed<qav::engine::Md5>(ref::pattern(55));
     EXPECT_EQ(le55[56], 0xB8);
     EXPECT_EQ(le55[57], 0x01);
 }
@@ -228,27 +264,31 @@ namespace {
 
 TEST(DigestText, VectorAndTableRenderingAgree)
 {
-    // Every byte value in every position, leading zeros included.
-    for (std::uint32_t b = 0; b < 256; ++b) {
-        const std::uint32_t w = b | (b ^ 0x0F) << 8 | (255 - b) << 16 | (b * 7 & 0xFF) << 24;
-        const std::uint32_t state[4] = {w, ~w, w << 4, b};
-        char fast[qav::MDTEXT_LEN], table[qav::MDTEXT_LEN];
-        qav::RENDER_MD(state, fast);
-        qav::RENDER_MD_TABLE(state, table);
-        ASSERT_EQ(std::string(fast, 32), std::string(table, 32)) << "byte " << b;
+    // Every byte value in every position of every digest length.
+    for (std::size_t n : {16u, 20u, 28u, 32u, 48u, 64u}) {
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            std::uint8_t d[64];
+            for (std::size_t i = 0; i < n; ++i)
+                d[i] = static_cast<std::uint8_t>(b * 7 + i * 31 + (i == b % n ? 0x5A : 0));
+            char fast[128], table[128];
+            qav::hex_lower(d, n, fast);
+            qav::hex_lower_table(d, n, table);
+            ASSERT_EQ(std::string(fast, 2 * n), std::string(table, 2 * n)) << n << " bytes, byte " << b;
+        }
     }
-    const std::uint32_t state[4] = {0x0F00FFA0u, 0, 0xFFFFFFFFu, 0x10325476u};
-    char text[qav::MDTEXT_LEN];
-    qav::RENDER_MD_TABLE(state, text);
+    const std::uint8_t d[16] = {0xA0, 0xFF, 0x00, 0x0F, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x76, 0x54, 0x32, 0x10};
+    char text[32];
+    qav::hex_lower_table(d, 16, text);
     EXPECT_EQ(std::string(text, 32), "a0ff000f00000000ffffffff76543210");
 }
 
 TEST(DigestText, ShaGroupsAreUpperCaseWithBlanks)
 {
-    const std::uint32_t state[5] = {0x0098BA82u, 0xABCDEF01u, 0, 0xFFFFFFFFu, 0x0000000Fu};
-    char text[qav::SHATEXT_LEN];
-    qav::RENDER_SHA(state, text);
+    const std::uint8_t d[20] = {0x00, 0x98, 0xBA, 0x82, 0xAB, 0xCD, 0xEF, 0x01, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x0F};
+    char text[44];
+    qav::sha_groups(d, 20, text);
     EXPECT_EQ(std::string(text, 44), "0098BA82 ABCDEF01 00000000 FFFFFFFF 0000000F");
+    EXPECT_EQ(qav::text_size(qav::TextForm::sha_groups, 20), 44u);
 }
 
 }  // namespace

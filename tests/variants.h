@@ -12,7 +12,7 @@ class VariantTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
-        if (!GetParam().available && required(GetParam().name))
+        if (!GetParam().available && required(variant_of(GetParam())))
             FAIL() << GetParam().name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
         if (!GetParam().available)
             GTEST_SKIP() << GetParam().name << ": this CPU lacks it";

@@ -4,7 +4,7 @@
 // functions gives what continuing the decoded stream gives.
 #include "../fakehost.h"
 #include "digest/qavcontext.h"
-#include "digest/qaventry.h"
+#include "rexx/qaventry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fakehost::reset();
     const char* p = reinterpret_cast<const char*>(data);
     qav::Stream s;
-    const qav::AlgoRow* algo = qav::DECODE_CONTEXT(p, size, s);
+    const qav::Algorithm* algo = qav::decode_context(p, size, s);
 
     fakehost::Arg args[2] = {{static_cast<qav::HostLength>(size), const_cast<char*>(p)}, {3, const_cast<char*>("abc")}};
     qav::HostRet urc = 0, frc = 0;
@@ -48,15 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (urc != 0 || frc != 0)
         fail("an accepted context was refused by the entry functions");
     char again[qav::CONTEXT_MAX];
-    if (qav::ENCODE_CONTEXT(*algo, s, again) != size || std::memcmp(again, p, size) != 0)
+    if (qav::encode_context(*algo, s, again) != size || std::memcmp(again, p, size) != 0)
         fail("an accepted context does not encode back to itself");
+    std::uint8_t digest[qav::MAX_DIGEST];
     char want[qav::MAX_TEXT];
     qav::Stream copy = s;
-    algo->final(copy, want);
-    if (text != std::string(want, algo->text_len))
+    algo->final(copy, digest);
+    qav::render(algo->form, digest, algo->digest_size, want);
+    if (text != std::string(want, algo->text_size))
         fail("QAVDigestFinal differs from the decoded stream's digest");
     algo->update(s, reinterpret_cast<const std::uint8_t*>("abc"), 3);
-    if (qav::ENCODE_CONTEXT(*algo, s, again) != updated.size() || std::memcmp(again, updated.data(), updated.size()) != 0)
+    if (qav::encode_context(*algo, s, again) != updated.size() || std::memcmp(again, updated.data(), updated.size()) != 0)
         fail("QAVDigestUpdate differs from updating the decoded stream");
     return 0;
 }

@@ -1,40 +1,67 @@
-// libFuzzer target: the three entry functions as a host would call them,
-// with the call shaped by the input. Every answer is checked against
-// OpenSSL and against the rules for return codes and results.
+// libFuzzer target: every function of the function table as a host would
+// call it, with the call shaped by the input. Every answer is checked
+// against OpenSSL and against the rules for return codes and results.
 //
-// Input: byte 0 picks the function (unless QAV_FUZZ_FUNC is 0, 1 or 2) and
-// the argument count 0 to 3; byte 1 shapes the first argument (absent,
-// empty or given) and the others; bytes 2-3 give the host's result buffer
-// (absent, or 0 to 300 bytes); the rest is the first argument's bytes.
+// Input: byte 0 picks the function (unless QAV_FUZZ_FUNC names one by its
+// REXX name) and the argument count 0 to 3; byte 1 shapes the first
+// argument (absent, empty or given) and the others; bytes 2-3 give the
+// host's result buffer (absent, or 0 to 300 bytes); byte 4 picks an
+// algorithm for the functions that take one, or, from 0xF0 on, makes the
+// name of the algorithm the message's bytes; the rest is the message.
 #include "../fakehost.h"
 #include "../reference.h"
-#include "digest/qaventry.h"
+#include "rexx/funcload.h"
+#include "rexx/qaventry.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
-using fakehost::EntryFn;
-
-std::string reference(int fn, const std::uint8_t* p, std::size_t n)
+[[noreturn]] void fail(const char* what, const char* fn, const std::string& got, const std::string& want)
 {
-    return fn == 0 ? ref::md5(p, n) : fn == 1 ? ref::md4(p, n) : ref::sha1(p, n);
-}
-
-[[noreturn]] void fail(const char* what, int fn, const std::string& got, const std::string& want)
-{
-    std::fprintf(stderr, "MISMATCH in %s: %s\n  got  \"%s\"\n  want \"%s\"\n",
-                 fn == 0 ? "QAV_MD5" : fn == 1 ? "QAV_MD4" : "QAV_SHA", what, got.c_str(), want.c_str());
+    std::fprintf(stderr, "MISMATCH in %s: %s\n  got  \"%s\"\n  want \"%s\"\n", fn, what, got.c_str(), want.c_str());
     std::abort();
 }
 
 int forced_function()
 {
     const char* e = std::getenv("QAV_FUZZ_FUNC");
-    return e != nullptr && e[0] >= '0' && e[0] <= '2' ? e[0] - '0' : -1;
+    for (std::size_t i = 0; e != nullptr && i < qav::FNCROWS; ++i)
+        if (std::strcmp(qav::RXFNCTABLE[i].rexxname.text, e) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::size_t algorithm_count() { return static_cast<std::size_t>(qav::algorithms_end() - qav::algorithms_begin()); }
+
+// A file of the message's bytes, for QAVFileDigest.
+std::string message_file(const std::uint8_t* p, std::size_t n)
+{
+    static const std::string path = "/tmp/qav_fuzz_file." + std::to_string(getpid());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr || (n > 0 && std::fwrite(p, 1, n, f) != n) || std::fclose(f) != 0)
+        std::abort();
+    return path;
+}
+
+const qav::FNCROW& row_of(qav::Role role)
+{
+    for (const auto& row : qav::RXFNCTABLE)
+        if (row.role == role)
+            return row;
+    std::abort();
+}
+
+// The value of a call, or empty with rc set.
+std::string call(const qav::FNCROW& row, std::vector<fakehost::Arg> args, qav::HostRet& rc)
+{
+    fakehost::Result r(256);
+    rc = row.entry("F", static_cast<qav::HostCount>(args.size()), args.data(), "Q", &r.rx);
+    return rc == 0 ? r.value() : std::string();
 }
 
 }  // namespace
@@ -42,43 +69,56 @@ int forced_function()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const int forced = forced_function();
-    if (size < 4)
+    if (size < 5)
         return 0;
-    const int fn = forced >= 0 ? forced : data[0] % 3;
-    const qav::HostCount argc = (data[0] >> 2) & 3;
+    fakehost::reset();
+    const auto& row = qav::RXFNCTABLE[forced >= 0 ? static_cast<std::size_t>(forced) : data[0] % qav::FNCROWS];
+    const char* fn = row.rexxname.text;
+    const qav::HostCount argc = (data[0] >> 4) & 3;
     const int argshape = data[1];
     const bool result_null = (data[2] & 0x80) != 0;
     const std::size_t result_size = result_null ? 0 : (((data[2] & 0x7F) << 8) | data[3]) % 301;
-    const std::uint8_t* msg = data + 4;
-    const std::size_t len = size - 4;
+    const std::uint8_t* msg = data + 5;
+    const std::size_t len = size - 5;
+    const bool name_from_message = data[4] >= 0xF0;
+    const qav::Algorithm& picked = qav::algorithms_begin()[data[4] % algorithm_count()];
+    const std::string algname = name_from_message ? std::string(reinterpret_cast<const char*>(msg), len)
+                                                  : std::string(picked.names.name);
 
-    static const EntryFn fns[3] = {QAV_MD5, QAV_MD4, QAV_SHA};
-    static const std::size_t textlen[3] = {32, 32, 44};
-
-    // The first argument: absent, empty (a pointer, no bytes) or the message,
-    // in a block of its own so that any read past it is caught.
+    // The message in a block of its own, so that any read past it is caught.
     std::uint8_t* copy = static_cast<std::uint8_t*>(std::malloc(len ? len : 1));
     if (len)
         std::memcpy(copy, msg, len);
+    const int first = argshape % 3;  // absent, empty, the message
+    const bool absent = first != 2 || len == 0;
+
+    // What the function's first and second arguments are.
+    std::string first_text;
+    if (row.role == qav::Role::file)
+        first_text = message_file(copy, first == 2 ? len : 0);
     fakehost::Arg args[3];
     for (auto& a : args) {
         a.strptr = nullptr;
         a.strlength = 0;
     }
-    const int first = argshape % 3;
-    if (first == 1)
+    if (row.role == qav::Role::file) {
+        args[0] = fakehost::arg(first_text);
+    } else if (row.role == qav::Role::init) {
+        if (first > 0)
+            args[0] = fakehost::arg(algname);
+    } else if (first == 1) {
         args[0].strptr = reinterpret_cast<char*>(copy);
-    else if (first == 2) {
+    } else if (first == 2) {
         args[0].strptr = reinterpret_cast<char*>(copy);
         args[0].strlength = static_cast<qav::HostLength>(len);
     }
-    for (qav::HostCount i = 1; i < 3; ++i) {
-        if ((argshape >> (2 + i)) & 1) {
-            args[i].strptr = reinterpret_cast<char*>(copy);
-            args[i].strlength = static_cast<qav::HostLength>(len);
-        }
+    const bool second = (argshape >> 3) & 1;
+    if (second && (row.role == qav::Role::digest || row.role == qav::Role::file))
+        args[1] = fakehost::arg(algname);
+    else if (second) {
+        args[1].strptr = reinterpret_cast<char*>(copy);
+        args[1].strlength = static_cast<qav::HostLength>(len);
     }
-    const bool absent = first != 2 || len == 0;
 
     // The host's buffer, exactly as large as it says.
     char* hostbuf = result_null ? nullptr : static_cast<char*>(std::malloc(result_size ? result_size : 1));
@@ -88,28 +128,66 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     result.strptr = hostbuf;
     result.strlength = static_cast<qav::HostLength>(result_size);
 
-    const qav::HostRet rc = fns[fn]("QAV", argc, args, "SESSION", &result);
+    const qav::HostRet rc = row.entry("QAV", argc, args, "SESSION", &result);
     const std::string got = result.strptr ? std::string(result.strptr, result.strlength) : std::string();
     const bool untouched = result.strptr == hostbuf && result.strlength == result_size &&
                            (hostbuf == nullptr || result_size == 0 || hostbuf[0] == '#');
 
-    if (argc == 0) {
+    // The algorithm the call names, if the second argument or the first
+    // (QAVDigestInit) is one; MD5 when omitted.
+    const bool names_algorithm = (row.role == qav::Role::init && argc > 0 && first > 0) ||
+                                 ((row.role == qav::Role::digest || row.role == qav::Role::file) && argc > 1 && second);
+    const qav::Algorithm* algo = names_algorithm ? qav::find_algorithm(algname.data(), algname.size())
+                                                 : qav::algorithms_begin();
+    if (row.role == qav::Role::loader) {
+        if (rc != (argc > 0 ? 40u : 0u))
+            fail("a loader's return code", fn, std::to_string(rc), "");
+    } else if (argc == 0 && row.role != qav::Role::init) {
         if (rc != 443 || !untouched)
             fail("no arguments must give 443 with the result untouched", fn, got, "");
-    } else if (absent && fn == 2) {
-        if (rc != 444 || !untouched)
-            fail("an absent or empty argument must give 444 with the result untouched", fn, got, "");
+    } else if (row.role == qav::Role::string_digest) {
+        if (absent && row.refuses_empty) {
+            if (rc != 444 || !untouched)
+                fail("an absent or empty argument must give 444 with the result untouched", fn, got, "");
+        } else {
+            const std::string want = ref::by_name(qav::find_algorithm(row.algorithm, std::strlen(row.algorithm))->names.name,
+                                                  absent ? nullptr : copy, absent ? 0 : len);
+            if (rc != 0)
+                fail("a digest call failed", fn, std::to_string(rc), "0");
+            if (got != want)
+                fail("wrong digest text", fn, got, want);
+            if (result.strptr[result.strlength] != '\0')
+                fail("result not NUL-terminated", fn, got, want);
+            const bool fits = hostbuf != nullptr && result_size > want.size();
+            if (fits != (result.strptr == hostbuf))
+                fail("result in the wrong buffer", fn, got, want);
+        }
+    } else if (row.role == qav::Role::digest || row.role == qav::Role::file || row.role == qav::Role::init) {
+        if (algo == nullptr) {
+            if (rc != 446 || !untouched)
+                fail("an unknown algorithm must give 446 with the result untouched", fn, got, algname);
+        } else if (rc != 0) {
+            fail("a call with a known algorithm failed", fn, std::to_string(rc), algo->names.name);
+        } else if (row.role != qav::Role::init) {
+            const bool none = row.role == qav::Role::digest ? absent : first != 2;
+            const std::string want = ref::by_name(algo->names.name, none ? nullptr : copy, none ? 0 : len);
+            if (got != want)
+                fail("wrong digest text", fn, got, want);
+        } else {
+            // The context it gave, continued with the message, gives its digest.
+            qav::HostRet urc = 0, frc = 0;
+            const auto& update = row_of(qav::Role::update);
+            const auto& final = row_of(qav::Role::final);
+            const std::string ctx = call(update, {fakehost::arg(got), args[1]}, urc);
+            const std::string text = call(final, {fakehost::arg(ctx)}, frc);
+            const std::string want = ref::by_name(algo->names.name, second ? copy : nullptr, second ? len : 0);
+            if (urc != 0 || frc != 0 || text != want)
+                fail("a context from QAVDigestInit did not give the digest", fn, text, want);
+        }
     } else {
-        const std::string want = absent ? reference(fn, nullptr, 0) : reference(fn, copy, len);
-        if (rc != 0)
-            fail("a digest call failed", fn, std::to_string(rc), "0");
-        if (got != want || result.strlength != textlen[fn])
-            fail("wrong digest text", fn, got, want);
-        if (result.strptr[result.strlength] != '\0')
-            fail("result not NUL-terminated", fn, got, want);
-        const bool fits = hostbuf != nullptr && result_size > textlen[fn];
-        if (fits != (result.strptr == hostbuf))
-            fail("result in the wrong buffer", fn, got, want);
+        // QAVDigestUpdate and QAVDigestFinal given any bytes: a context, or 449.
+        if (rc != 0 && (rc != 449 || !untouched))
+            fail("a string that is not a context must give 449 with the result untouched", fn, got, "");
     }
     if (result.strptr != nullptr && result.strptr != hostbuf)
         fakehost::release(result.strptr);

@@ -1,9 +1,11 @@
 // Compile check: the package's entry points have ooRexx's handler type.
-#include "digest/qaventry.h"
+// The function table holds every entry point as a HostEntry, so one
+// conversion checks them all.
 #include "rexx/funcload.h"
 
-// Every entry point converts to the host's handler type.
-static RexxRoutineHandler* const handlers[] = {QAVLoadFuncs,  QAVDropFuncs,  QAV_MD5,        QAV_MD4,
-                                               QAV_SHA,       QAV_SHA256,    QAV_SHA512,     QAVFileDigest,
-                                               QAVDigestInit, QAVDigestUpdate, QAVDigestFinal};
-int main() { return handlers[0] == nullptr; }
+#include <type_traits>
+
+static_assert(std::is_convertible_v<qav::HostEntry, RexxRoutineHandler*>,
+              "an entry point of the function table is not an ooRexx routine handler");
+
+int main() { return 0; }

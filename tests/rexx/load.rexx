@@ -1,6 +1,11 @@
-/* Loading and unloading the package through the real interpreter. */
+/* Loading and unloading the package through the real interpreter. The
+   argument is every name of the function table. */
 options NOEXT_COMMANDS_AS_FUNCS
-names = 'QAVLoadFuncs QAVDropFuncs QAV_MD4 QAV_MD5 QAV_SHA VADovi3 QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal'
+parse arg names
+if words(names) < 2 then do
+  say 'FAIL: no names of the function table given'
+  exit 1
+end
 passed = 0; failed = 0
 parse version v
 oorexx = pos('ooRexx', v) > 0

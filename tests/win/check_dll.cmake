@@ -1,14 +1,12 @@
 # Fails unless QAVFUNC.DLL, as objdump -p shows its tables, is named
-# QAVFUNC.DLL, exports exactly the entry points of rexx/qavfunc.map, and
+# QAVFUNC.DLL, exports exactly the entry points of the function table, and
 # imports from the system's kernel32 and msvcrt only: no mingw runtime DLL
 # beside it, and no regina.dll (its services are looked up when called).
-# -DOBJDUMP=... -DLIB=... -DMAP=...
+# -DOBJDUMP=... -DLIB=... -DEXPECTED=name;name;...
 cmake_minimum_required(VERSION 3.20)
 set(system_dlls KERNEL32.dll msvcrt.dll)
 
-file(READ ${MAP} map)
-string(REGEX REPLACE ".*global:(.*)local:.*" "\\1" map "${map}")
-string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" expected "${map}")
+set(expected ${EXPECTED})
 list(SORT expected)
 
 execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)

@@ -4,7 +4,7 @@
 #include "../fakehost.h"
 #include "../reference.h"
 
-#include "digest/qaventry.h"
+#include "rexx/qaventry.h"
 #include "digest/qavfile.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +148,7 @@ TEST_F(FileDigestWin, FailuresSetTheVariableToTheSystemsText)
 {
     const std::string present = make("present", "abc");
     char buf[256];
-    const std::string too_long = qav::ERROR_TEXT(ENAMETOOLONG, buf, sizeof buf);
+    const std::string too_long = qav::error_text(ENAMETOOLONG, buf, sizeof buf);
     struct Case {
         std::string name;
         std::string why;  // "" when the file is read
@@ -183,9 +183,12 @@ TEST_F(FileDigestWin, ConcurrentCallsOnLargeFiles)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 3; ++i) {
+                const qav::Algorithm& sha1 = *qav::find_algorithm("SHA", 3);
+                std::uint8_t d[qav::MAX_DIGEST];
                 char text[qav::MAX_TEXT];
-                if (qav::DIGEST_FILE(qav::SHA1_ROW, path.c_str(), text) != 0 ||
-                    std::string(text, qav::SHATEXT_LEN) != want)
+                const int err = qav::digest_file(sha1, path.c_str(), d);
+                qav::render(sha1.form, d, sha1.digest_size, text);
+                if (err != 0 || std::string(text, sha1.text_size) != want)
                     ++wrong;
             }
         });

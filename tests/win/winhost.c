@@ -20,6 +20,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "qav_functions.h"
+
 /* Regina's default result buffer. */
 #define REGINA_RESULT 256
 
@@ -112,15 +114,9 @@ static RXSTRING arg(const char *p, ULONG n)
 }
 #define ARG(s) arg(s, (ULONG)strlen(s))
 
-/* The names and entries QAVLoadFuncs registers (rexx/funcload.cpp). */
-static const char *const names[][2] = {
-    {"QAVLoadFuncs", "QAVLoadFuncs"},       {"QAVDropFuncs", "QAVDropFuncs"},
-    {"QAV_MD4", "QAV_MD4"},                 {"QAV_MD5", "QAV_MD5"},
-    {"QAV_SHA", "QAV_SHA"},                 {"VADovi3", "QAV_MD5"},
-    {"QAVFileDigest", "QAVFileDigest"},     {"QAVDigestInit", "QAVDigestInit"},
-    {"QAVDigestUpdate", "QAVDigestUpdate"}, {"QAVDigestFinal", "QAVDigestFinal"},
-    {"QAV_SHA256", "QAV_SHA256"},           {"QAV_SHA512", "QAV_SHA512"},
-};
+/* The names and entries QAVLoadFuncs registers, as the build read them
+   from the function table. */
+static const char *const names[][2] = {QAV_FUNCTION_ROWS};
 #define NNAMES (sizeof names / sizeof names[0])
 
 static const char *entry_of(const char *rexxname)
