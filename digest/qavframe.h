@@ -60,31 +60,45 @@ inline constexpr std::size_t NBLOCKS(std::size_t n) noexcept
 
 // The last one or two blocks of a message of `total` bytes whose final
 // `rest` bytes (fewer than a block) are at `tail`: those bytes, PADBYTES,
-// zeros and the length field, fed to compress(blocks, count). Copies of
-// fixed size, so no byte loop and no call for the pad.
-template <class E, class Compress>
-QAV_INLINE void finish(const std::uint8_t* tail, std::size_t rest, std::uint64_t total, Compress&& compress) noexcept
+// zeros and the length field, in BLOCKBYTES (two blocks' room); returns how
+// many blocks they make. Copies of fixed size, so no byte loop and no call
+// for the pad.
+template <class E>
+QAV_INLINE std::size_t pad_tail(const std::uint8_t* tail, std::size_t rest, std::uint64_t total,
+                                std::uint8_t* BLOCKBYTES) noexcept
 {
     static_assert(E::BLOCK <= MAX_BLOCK);
     constexpr std::size_t B = E::BLOCK;
     const std::size_t blocks = rest < B - E::LENGTH ? 1 : 2;
-    alignas(16) std::uint8_t BLOCKBYTES[2 * B];
     std::memset(BLOCKBYTES + B, 0, B);
     if (rest > 0)
         std::memcpy(BLOCKBYTES, tail, rest);
     std::memcpy(BLOCKBYTES + rest, PADBYTES, B);
     LENBYTES<E>(BLOCKBYTES + blocks * B - E::LENGTH, total);
-    compress(BLOCKBYTES, blocks);
+    return blocks;
+}
+
+// The same, fed to compress(blocks, count).
+template <class E, class Compress>
+QAV_INLINE void finish(const std::uint8_t* tail, std::size_t rest, std::uint64_t total, Compress&& compress) noexcept
+{
+    alignas(16) std::uint8_t BLOCKBYTES[2 * E::BLOCK];
+    compress(BLOCKBYTES, pad_tail<E>(tail, rest, total, BLOCKBYTES));
 }
 
 // Frames n bytes at msg and feeds every block to compress(blocks, count).
+// The final blocks are assembled first: while the whole blocks run, their
+// bytes reach the cache, so the engine's wide loads of them need not wait
+// for the narrower stores that made them.
 template <class E, class Compress>
 QAV_INLINE void frame(const std::uint8_t* msg, std::size_t n, Compress&& compress) noexcept
 {
     const std::size_t whole = n / E::BLOCK;
+    alignas(16) std::uint8_t BLOCKBYTES[2 * E::BLOCK];
+    const std::size_t last = pad_tail<E>(msg + whole * E::BLOCK, n % E::BLOCK, n, BLOCKBYTES);
     if (whole > 0)
         compress(msg, whole);
-    finish<E>(msg + whole * E::BLOCK, n % E::BLOCK, n, compress);
+    compress(BLOCKBYTES, last);
 }
 
 }  // namespace qav

@@ -35,19 +35,36 @@ inline void byte_hex(char* out, const HexTable& t, std::uint8_t byte) noexcept
 // SSE2 is part of every x86-64 CPU. 16 bytes become 32 digits in two vector
 // stores, which the copy into the result then forwards whole; the table's
 // 2-byte stores would stall that copy.
-inline void hex16(const std::uint8_t* d, char* out) noexcept
+// The 32 digits of 16 bytes, first and last 16 in two vectors; `letter`
+// is 'a' or 'A'.
+inline void hex16(const std::uint8_t* d, char letter, __m128i& first, __m128i& last) noexcept
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
     const __m128i lo = _mm_and_si128(bytes, nibble);
-    // A nibble n is '0' + n, or 'a' + n - 10 above 9.
-    auto digits = [](__m128i n) {
-        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
-        return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letter);
+    // A nibble n is '0' + n, or the letter + n - 10 above 9.
+    const __m128i above9 = _mm_set1_epi8(static_cast<char>(letter - '0' - 10));
+    auto digits = [&](__m128i n) {
+        const __m128i add = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), above9);
+        return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), add);
     };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(hi, lo)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(hi, lo)));
+    first = digits(_mm_unpacklo_epi8(hi, lo));
+    last = digits(_mm_unpackhi_epi8(hi, lo));
+}
+
+inline void hex16(const std::uint8_t* d, char* out) noexcept
+{
+    __m128i first, last;
+    hex16(d, 'a', first, last);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), last);
+}
+
+// Bytes of a where the mask's bytes are set, else of b.
+inline __m128i pick(__m128i mask, __m128i a, __m128i b) noexcept
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 #endif
 
@@ -76,6 +93,38 @@ void hex_lower(const std::uint8_t* d, std::size_t n, char* out) noexcept
 
 void sha_groups(const std::uint8_t* d, std::size_t n, char* out) noexcept
 {
+#if defined(__SSE2__)
+    // SHA-1's 20 bytes: the 44 characters in three vector stores, the
+    // blanks put in by byte shifts, so nothing is written a byte at a time.
+    if (n == 20) {
+        __m128i v0, v1, w0, w1;
+        hex16(d, 'A', v0, v1);      // digits 0-31
+        hex16(d + 4, 'A', w0, w1);  // digits 8-39
+        (void)w0;
+        const __m128i blank = _mm_set1_epi8(' ');
+        // out 0-15: digits 0-7, a blank, digits 8-14.
+        const __m128i m0 = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1);
+        const __m128i b8 = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0);
+        __m128i o = pick(m0, v0, _mm_slli_si128(v0, 1));
+        o = pick(b8, blank, o);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), o);
+        // out 16-31: digit 15, a blank, digits 16-23, a blank, digits 24-28.
+        const __m128i first = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+        const __m128i g2 = _mm_set_epi8(0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0);
+        const __m128i b1_10 = _mm_set_epi8(0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0);
+        o = pick(first, _mm_srli_si128(v0, 15), _mm_slli_si128(v1, 3));
+        o = pick(g2, _mm_slli_si128(v1, 2), o);
+        o = pick(b1_10, blank, o);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), o);
+        // out 28-43: digits 25-31, a blank, digits 32-39.
+        const __m128i low7 = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1);
+        const __m128i b7 = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0);
+        o = pick(low7, _mm_srli_si128(v1, 9), w1);
+        o = pick(b7, blank, o);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 28), o);
+        return;
+    }
+#endif
     for (std::size_t i = 0; i < n; ++i) {
         char* g = out + 2 * i + i / 4;
         byte_hex(g, HEX_UPPER, d[i]);
