@@ -16,7 +16,7 @@ The loops are the variants named *_shani in the engines' variant lists,
 as VARIANTS (tests/list_variants.cpp) prints them; each is found by its
 symbol, qav_ and its name.
 
-Usage: check_schedule.py OBJDUMP LIBRARY VARIANTS
+Usage: check_schedule.py OBJDUMP LIBRARY [EMULATOR...] VARIANTS
 """
 import itertools
 import re
@@ -30,8 +30,8 @@ CHAINS = {
 }
 COPIES = ("movdqa", "movaps", "movdqu", "movups")
 
-objdump, lib, lister = sys.argv[1], sys.argv[2], sys.argv[3]
-listed = [line.split()[0] for line in subprocess.run([lister], check=True, capture_output=True,
+objdump, lib, lister = sys.argv[1], sys.argv[2], sys.argv[3:]
+listed = [line.split()[0] for line in subprocess.run(lister, check=True, capture_output=True,
                                                      text=True).stdout.splitlines()]
 shani = [v for v in listed if v.endswith("_shani")]
 LOOPS = []
