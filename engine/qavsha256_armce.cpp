@@ -3,26 +3,39 @@
 // Each group of four rounds is one sha256h and one sha256h2 on the two
 // halves of the state; the schedule runs alongside with sha256su0/su1.
 #include "qavengine.h"
+#include "qavbytes.h"
 #include "qavsha2.h"
 
 #if defined(QAV_ARM64)
 
 #include <arm_neon.h>
 
-namespace qav::engine::sha256 {
+#include <utility>
 
-// Rounds 4g to 4g+3. M[g % 4] becomes W(4g..4g+3): loaded for the first
+namespace qav::engine::sha256 {
+namespace {
+
+// Rounds 4G to 4G+3. M[G % 4] becomes W(4G..4G+3): loaded for the first
 // four groups, then made from the four vectors before it.
-#define QAV_SHA256_GROUP(g)                                                                     \
-    do {                                                                                        \
-        if ((g) >= 4)                                                                           \
-            M[(g) & 3] = vsha256su1q_u32(vsha256su0q_u32(M[(g) & 3], M[((g) + 1) & 3]),        \
-                                         M[((g) + 2) & 3], M[((g) + 3) & 3]);                  \
-        const uint32x4_t WK = vaddq_u32(M[(g) & 3], vld1q_u32(SHA256_K + 4 * (g)));            \
-        const uint32x4_t ABCD_IN = ABCD;                                                        \
-        ABCD = vsha256hq_u32(ABCD, EFGH, WK);                                                   \
-        EFGH = vsha256h2q_u32(EFGH, ABCD_IN, WK);                                               \
-    } while (0)
+template <int G>
+__attribute__((target("+crypto"))) QAV_INLINE void group(uint32x4_t& ABCD, uint32x4_t& EFGH, uint32x4_t (&M)[4])
+{
+    if constexpr (G >= 4)
+        M[G % 4] = vsha256su1q_u32(vsha256su0q_u32(M[G % 4], M[(G + 1) % 4]), M[(G + 2) % 4], M[(G + 3) % 4]);
+    const uint32x4_t WK = vaddq_u32(M[G % 4], vld1q_u32(SHA256_K + 4 * G));
+    const uint32x4_t ABCD_IN = ABCD;
+    ABCD = vsha256hq_u32(ABCD, EFGH, WK);
+    EFGH = vsha256h2q_u32(EFGH, ABCD_IN, WK);
+}
+
+template <int... G>
+__attribute__((target("+crypto"))) QAV_INLINE void groups(uint32x4_t& ABCD, uint32x4_t& EFGH, uint32x4_t (&M)[4],
+                                                          std::integer_sequence<int, G...>)
+{
+    (group<G>(ABCD, EFGH, M), ...);
+}
+
+}  // namespace
 
 __attribute__((target("+crypto"))) void compress_armce(std::uint32_t* state, const std::uint8_t* blocks,
                                                        std::size_t nblocks) noexcept
@@ -34,30 +47,13 @@ __attribute__((target("+crypto"))) void compress_armce(std::uint32_t* state, con
         uint32x4_t M[4];
         for (int i = 0; i < 4; ++i)
             M[i] = vreinterpretq_u32_u8(vrev32q_u8(vld1q_u8(blocks + 16 * i)));
-        QAV_SHA256_GROUP(0);
-        QAV_SHA256_GROUP(1);
-        QAV_SHA256_GROUP(2);
-        QAV_SHA256_GROUP(3);
-        QAV_SHA256_GROUP(4);
-        QAV_SHA256_GROUP(5);
-        QAV_SHA256_GROUP(6);
-        QAV_SHA256_GROUP(7);
-        QAV_SHA256_GROUP(8);
-        QAV_SHA256_GROUP(9);
-        QAV_SHA256_GROUP(10);
-        QAV_SHA256_GROUP(11);
-        QAV_SHA256_GROUP(12);
-        QAV_SHA256_GROUP(13);
-        QAV_SHA256_GROUP(14);
-        QAV_SHA256_GROUP(15);
+        groups(ABCD, EFGH, M, std::make_integer_sequence<int, 16>{});
         ABCD = vaddq_u32(ABCD, ABCD_SAVE);
         EFGH = vaddq_u32(EFGH, EFGH_SAVE);
     }
     vst1q_u32(state, ABCD);
     vst1q_u32(state + 4, EFGH);
 }
-
-#undef QAV_SHA256_GROUP
 
 }  // namespace qav::engine::sha256
 
