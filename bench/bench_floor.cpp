@@ -6,12 +6,10 @@
 // instruction's latency in cycles without trusting a nominal frequency.
 // The report turns these into each engine's floor in cycles per block:
 // one block's compression cannot be quicker than its round chain.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md4.h>
-#include <openssl/md5.h>
-#include <openssl/sha.h>
+#include "digest/qavalgo.h"
+#include "engine/qavcpu.h"
 
-#include "digest/qavdigest.h"
+#include "peer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +80,7 @@ double seconds(void (*fn)())
 // instruction in cycles; each the best of the iterations.
 void latency(benchmark::State& st, void (*fn)())
 {
-    if (fn != chain_add && !__builtin_cpu_supports("sha")) {
+    if (fn != chain_add && !qav::cpu::has(qav::cpu::SHA_NI)) {
         st.SkipWithError("no SHA extensions");
         return;
     }
@@ -118,29 +116,33 @@ void cycles(benchmark::State& st, std::size_t block)
     st.counters["cycles"] = best_fn / cycle / double(INPUT / block);
 }
 
-template <class T, std::size_t N, void (*FN)(const std::uint8_t*, std::size_t, T*)>
-void into(const std::uint8_t* p, std::size_t n)
+template <class A>
+void ours(const std::uint8_t* p, std::size_t n)
 {
-    T out[N];
-    FN(p, n, out);
-    sink = static_cast<std::uint64_t>(out[0]);
+    char text[qav::TEXT_SIZE<A>];
+    qav::digest_text<A>(p, n, text);
+    sink = static_cast<std::uint64_t>(text[0]);
 }
-void openssl_md5(const std::uint8_t* p, std::size_t n, unsigned char* d) { MD5(p, n, d); }
-void openssl_md4(const std::uint8_t* p, std::size_t n, unsigned char* d) { MD4(p, n, d); }
-void openssl_sha1(const std::uint8_t* p, std::size_t n, unsigned char* d) { SHA1(p, n, d); }
-void openssl_sha256(const std::uint8_t* p, std::size_t n, unsigned char* d) { SHA256(p, n, d); }
-void openssl_sha512(const std::uint8_t* p, std::size_t n, unsigned char* d) { SHA512(p, n, d); }
 
-void cycles_md5(benchmark::State& st) { cycles<into<char, 32, qav::AQAV_MD5>>(st, 64); }
-void cycles_md4(benchmark::State& st) { cycles<into<char, 32, qav::AQAV_MD4>>(st, 64); }
-void cycles_sha1(benchmark::State& st) { cycles<into<char, 44, qav::AQAV_SHA>>(st, 64); }
-void cycles_sha256(benchmark::State& st) { cycles<into<char, 64, qav::AQAV_SHA256>>(st, 64); }
-void cycles_sha512(benchmark::State& st) { cycles<into<char, 128, qav::AQAV_SHA512>>(st, 128); }
-void cycles_openssl_md5(benchmark::State& st) { cycles<into<unsigned char, 16, openssl_md5>>(st, 64); }
-void cycles_openssl_md4(benchmark::State& st) { cycles<into<unsigned char, 16, openssl_md4>>(st, 64); }
-void cycles_openssl_sha1(benchmark::State& st) { cycles<into<unsigned char, 20, openssl_sha1>>(st, 64); }
-void cycles_openssl_sha256(benchmark::State& st) { cycles<into<unsigned char, 32, openssl_sha256>>(st, 64); }
-void cycles_openssl_sha512(benchmark::State& st) { cycles<into<unsigned char, 64, openssl_sha512>>(st, 128); }
+template <class A>
+void theirs(const std::uint8_t* p, std::size_t n)
+{
+    static const peer::Of<A> of;
+    unsigned char digest[A::DIGEST];
+    of(p, n, digest);
+    sink = digest[0];
+}
+
+void cycles_md5(benchmark::State& st) { cycles<ours<qav::Md5>>(st, 64); }
+void cycles_md4(benchmark::State& st) { cycles<ours<qav::Md4>>(st, 64); }
+void cycles_sha1(benchmark::State& st) { cycles<ours<qav::Sha1>>(st, 64); }
+void cycles_sha256(benchmark::State& st) { cycles<ours<qav::Sha256>>(st, 64); }
+void cycles_sha512(benchmark::State& st) { cycles<ours<qav::Sha512>>(st, 128); }
+void cycles_openssl_md5(benchmark::State& st) { cycles<theirs<qav::Md5>>(st, 64); }
+void cycles_openssl_md4(benchmark::State& st) { cycles<theirs<qav::Md4>>(st, 64); }
+void cycles_openssl_sha1(benchmark::State& st) { cycles<theirs<qav::Sha1>>(st, 64); }
+void cycles_openssl_sha256(benchmark::State& st) { cycles<theirs<qav::Sha256>>(st, 64); }
+void cycles_openssl_sha512(benchmark::State& st) { cycles<theirs<qav::Sha512>>(st, 128); }
 
 void latency_add(benchmark::State& st) { latency(st, chain_add); }
 void latency_sha1rnds4(benchmark::State& st) { latency(st, chain_sha1rnds4); }

@@ -21,6 +21,14 @@ NO_SHAEXT = ":~0x20000000"  # OpenSSL without the SHA extensions
 REPS = int(os.environ.get("QAV_BENCH_REPS", "15"))
 
 
+def listing():
+    """What qav_bench registered: every algorithm (its row key, name, CPU
+    variant in use, OpenSSL peer and entry function) and every variant of
+    every engine, from the package's own lists."""
+    out = subprocess.run([BENCH, "--qav_algorithms"], check=True, capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
 def run_bench(filt, env_extra=None, reps=REPS):
     env = dict(os.environ, **(env_extra or {}))
     out = subprocess.run(
@@ -129,8 +137,26 @@ def compiler_line():
 
 
 def main():
-    ctx, best = run_bench("-file_.*")
-    _, noshaext = run_bench("(sha1_portable|sha1_avx2|openssl_sha1)", {"OPENSSL_ia32cap": NO_SHAEXT})
+    info = listing()
+    algs = info["algorithms"]
+    keys = [a["key"] for a in algs]
+    name = {a["key"]: a["name"] for a in algs}
+    # Algorithms with an entry function of their own, and the variants
+    # behind the one each engine runs.
+    own = [a["key"] for a in algs if not a["entry"].startswith("QAVDigest")]
+    others = [v for v in info["variants"] if v["runs"] and not v["chosen"]]
+
+    # The engines as dispatched, their peers, the entry functions, the
+    # chains and the cycle counts. A variant in use is measured as its
+    # algorithm's engine row, so the variant rows are not run twice.
+    ctx, best = run_bench(f"^(engine_({'|'.join(keys)})/|openssl_|entry_|chain_|latency_|cycles_)")
+    # The other variants, with OpenSSL's SHA extension code turned off: the
+    # paths of a CPU without those extensions.
+    noshaext = {}
+    if others:
+        peers = sorted({v["algorithm"] for v in others})
+        _, noshaext = run_bench(f"^(engine_({'|'.join(v['name'] for v in others)})|openssl_({'|'.join(peers)}))/",
+                                {"OPENSSL_ia32cap": NO_SHAEXT})
 
     env = dict(os.environ, LD_LIBRARY_PATH=f"{BUILD}:{os.path.join(BUILD, 'bench')}")
     def call_bench(command):
@@ -149,10 +175,11 @@ def main():
         oocalls = call_bench(["sh", os.path.join(SRC, "tests", "oorexx_run.sh"), oorexx,
                               os.path.join(SRC, "bench", "rexx", "calls.rexx"), "20000", "7"])
 
-    # Files: QAVFileDigest of the cached 1 GiB file against the engine on
-    # 1 MiB in memory, in the same run.
+    # Files: qav::digest_file on the cached 1 GiB file against the engine
+    # on 1 MiB in memory, in the same run, for each algorithm with a
+    # function of its own.
     bigfile = file_bench_input()
-    _, files = run_bench("(file_(md5|md4|sha1)/real_time|engine_(md5|md4|sha1)/1048576)$",
+    _, files = run_bench(f"^(file_({'|'.join(own)})/real_time|engine_({'|'.join(own)})/1048576)$",
                          {"QAV_BENCH_FILE": bigfile}, reps=5)
 
     # The incremental functions from REXX, 1 MiB pieces against one string.
@@ -178,9 +205,9 @@ def main():
     rss = {k: peak_rss_mib(v[0]) for k, v in cmds.items()}
     sums = os.path.join(BUILD, "debian.md5sums")
     with open(sums, "wb") as f:
-        for name in sorted(os.listdir("/var/lib/dpkg/info")):
-            if name.endswith(".md5sums"):
-                with open(os.path.join("/var/lib/dpkg/info", name), "rb") as g:
+        for fname in sorted(os.listdir("/var/lib/dpkg/info")):
+            if fname.endswith(".md5sums"):
+                with open(os.path.join("/var/lib/dpkg/info", fname), "rb") as g:
                     f.write(g.read())
     with open(sums, "rb") as f:
         nsums = sum(1 for _ in f)
@@ -195,17 +222,17 @@ def main():
         checks.append((what, value, target, value >= target if above else value <= target, above))
 
     rows = []
-    for digest, ours, theirs in (("MD5", "md5", "md5"), ("MD4", "md4", "md4"), ("SHA-1", "sha1", "sha1"),
-                                 ("SHA-256", "sha256", "sha256"), ("SHA-512", "sha512", "sha512")):
+    for k in keys:
         for n in SIZES:
-            e, o, x = f"engine_{ours}/{n}", f"openssl_{theirs}/{n}", f"entry_{ours}/{n}"
-            rows.append((digest, n, best[e], best[x], best[o], best[e] / best[o], best[x] / best[o]))
+            e, o, x = f"engine_{k}/{n}", f"openssl_{k}/{n}", f"entry_{k}/{n}"
+            rows.append((name[k], n, best[e], best[x], best[o], best[e] / best[o], best[x] / best[o]))
     for n in (16384, 1048576):
         check(f"MD5 engine, {n} B", ratio(f"engine_md5/{n}", f"openssl_md5/{n}"), 1.08)
         check(f"MD4 engine, {n} B", ratio(f"engine_md4/{n}", f"openssl_md4/{n}"), 1.15)
         check(f"SHA-1 engine, {n} B", ratio(f"engine_sha1/{n}", f"openssl_sha1/{n}"), 1.04 if n == 16384 else 1.00)
-        check(f"SHA-1 without SHA extensions (AVX2 schedule), {n} B",
-              ratio(f"engine_sha1_avx2/{n}", f"openssl_sha1/{n}", noshaext), 0.95)
+        if f"engine_sha1_avx2/{n}" in noshaext:
+            check(f"SHA-1 without SHA extensions (AVX2 schedule), {n} B",
+                  ratio(f"engine_sha1_avx2/{n}", f"openssl_sha1/{n}", noshaext), 0.95)
     for n in (16384, 1048576):
         for d, e in (("md5", "MD5"), ("md4", "MD4")):
             if f"chain_{d}/{n}" in best:
@@ -215,8 +242,10 @@ def main():
     for n in (16384, 1048576):
         check(f"SHA-256 engine, {n} B", ratio(f"engine_sha256/{n}", f"openssl_sha256/{n}"), 1.00)
         check(f"SHA-512 engine, {n} B", ratio(f"engine_sha512/{n}", f"openssl_sha512/{n}"), 0.95)
-    for d in ("md5", "md4", "sha1", "sha256", "sha512"):
-        check(f"{d.upper()} entry point, 64 B", ratio(f"entry_{d}/64", f"openssl_{d}/64"), 1.00)
+    # Every string entry at 64 B, where the call's own cost weighs most.
+    entry = {a["key"]: a["entry"] for a in algs}
+    for k in keys:
+        check(f"{entry[k]} ({name[k]}) entry / OpenSSL, 64 B", ratio(f"entry_{k}/64", f"openssl_{k}/64"), 1.00)
     for d, e in (("md5", "MD5"), ("md4", "MD4"), ("sha1", "SHA-1")):
         check(f"QAVFileDigest {e}, cached 1 GiB file / engine", ratio(f"file_{d}", f"engine_{d}/1048576", files), 0.95)
     for a, e in (("MD5", "QAV_MD5"), ("MD4", "QAV_MD4"), ("SHA", "QAV_SHA")):
@@ -232,9 +261,9 @@ def main():
         check(f"qavsum peak RSS, {k.replace('_', ' ')} (MiB)", rss[k], 32, above=False)
     check(f"qavsum -c / md5sum -c, {nsums:,} Debian md5sums (wall)", wall["check"][0] / wall["check"][1], 1.2,
           above=False)
-    for name in ("QAV_MD5", "QAV_MD4", "QAV_SHA"):
+    for fn in ("QAV_MD5", "QAV_MD4", "QAV_SHA"):
         if oocalls:
-            check(f"ooRexx call {name}('abc') / no-op", oocalls[name][1], 1.10, above=False)
+            check(f"ooRexx call {fn}('abc') / no-op", oocalls[fn][1], 1.10, above=False)
     check("REXX call QAV_MD5('abc') / no-op", calls["QAV_MD5"][1], 1.60, above=False)
     check("REXX call QAV_MD4('abc') / no-op", calls["QAV_MD4"][1], 1.40, above=False)
     check("REXX call QAV_SHA('abc') / no-op", calls["QAV_SHA"][1], 1.40, above=False)
@@ -253,55 +282,62 @@ def main():
     # of 16 steps each (F, G, H, I; MD4 has no I and no add of b).
     floors["md5"] = ("16 × (5 + 4 + 4 + 5) + 1", 289)
     floors["md4"] = ("16 × (4 + 3 + 3) + 1", 161)
-    for digest, name in (("md5", "MD5"), ("md4", "MD4"), ("sha1", "SHA-1"), ("sha256", "SHA-256"),
-                         ("sha512", "SHA-512")):
+    for digest in keys:
         if f"cycles_{digest}" in best:
             ours, theirs = best[f"cycles_{digest}"], best[f"cycles_openssl_{digest}"]
-            cycles.append((name, ours, theirs, floors.get(digest)))
+            cycles.append((name[digest], ours, theirs, floors.get(digest)))
             if digest in floors:
-                check(f"{name} engine, 1 MiB / its chain's floor (cycles)", ours / floors[digest][1], 1.02,
+                check(f"{name[digest]} engine, 1 MiB / its chain's floor (cycles)", ours / floors[digest][1], 1.02,
                       above=False)
 
-    # The chart: throughput against input size.
+    # The chart: throughput against input size, the functions of their own
+    # against their peers.
     dat = os.path.join(BUILD, "performance.dat")
     with open(dat, "w") as f:
         for n in SIZES:
             f.write(f"{n} " + " ".join(f"{best[f'{k}_{d}/{n}'] / 1e6:.1f}"
-                                       for d in ("md5", "md4", "sha1") for k in ("entry", "openssl")) + "\n")
+                                       for d in own for k in ("entry", "openssl")) + "\n")
+    colours = ["#1f77b4", "#2ca02c", "#d62728", "#9467bd", "#ff7f0e", "#8c564b", "#e377c2", "#17becf"]
+    plots = []
+    for i, d in enumerate(own):
+        c = colours[i % len(colours)]
+        fn = entry[d].replace("_", "\\_")
+        plots.append(f"'{dat if i == 0 else ''}' u 1:{2 * i + 2} w lp lw 2 pt 7 lc rgb '{c}' t '{fn}'")
+        plots.append(f"'' u 1:{2 * i + 3} w lp lw 1 pt 6 dt 2 lc rgb '{c}' t 'OpenSSL {name[d]}'")
     png = os.path.join(DOC, "performance.png")
     script = f"""
-set terminal pngcairo size 900,560 font ',10'
+set terminal pngcairo size 1000,560 font ',10'
 set output '{png}'
 set title 'QAVFUNC throughput against OpenSSL 3 ({cpu_model()})'
 set logscale x 2
 set xlabel 'input size (bytes)'
 set ylabel 'MB/s'
-set key top left
+set key outside right top
 set grid
 set xtics ('64' 64, '1 KiB' 1024, '16 KiB' 16384, '1 MiB' 1048576)
-plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
-     '' u 1:3 w lp lw 1 pt 6 dt 2 lc rgb '#1f77b4' t 'OpenSSL MD5', \\
-     '' u 1:4 w lp lw 2 pt 7 lc rgb '#2ca02c' t 'QAV\\_MD4', \\
-     '' u 1:5 w lp lw 1 pt 6 dt 2 lc rgb '#2ca02c' t 'OpenSSL MD4', \\
-     '' u 1:6 w lp lw 2 pt 7 lc rgb '#d62728' t 'QAV\\_SHA', \\
-     '' u 1:7 w lp lw 1 pt 6 dt 2 lc rgb '#d62728' t 'OpenSSL SHA-1'
+plot {', '.join(plots)}
 """
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
 
-    sha = ctx.get("qav_sha1_variant", "unknown")
     lines = [
         "# Performance",
         "",
         f"Written by `make bench`; do not edit. Every figure is the best of {REPS}",
         "interleaved repetitions, and every ratio compares two figures of the same",
-        "run. \"Ours\" is the engine called directly; \"entry\" is the exported",
-        "function called as a host calls it (an `RXSTRING` argument, a 256-byte",
-        "result buffer), digest text included. OpenSSL is OpenSSL 3's one-shot",
-        "`MD5()`, `MD4()`, `SHA1()`, `SHA256()` and `SHA512()` on the same buffers.",
+        "run. \"Ours\" is the engine called directly, digest text included; \"entry\"",
+        "is the exported function called as a host calls it (an `RXSTRING`",
+        "argument, a 256-byte result buffer), digest text and its copy into the",
+        "result included: `QAV_MD5`, `QAV_MD4`, `QAV_SHA`, `QAV_SHA256` and",
+        "`QAV_SHA512` for their algorithms, `QAVDigest(s, name)` for the others.",
+        "OpenSSL is OpenSSL 3's fastest path for each algorithm, the low-level",
+        "calls that look nothing up per message, or, where there are none, an",
+        "`EVP_MD` fetched once and one `EVP_MD_CTX` reused; its figure writes the",
+        "raw digest bytes only and does no hex, where ours make 32 to 128",
+        "characters of text. The short-call table names the calls.",
         "",
         f"- Run: {datetime.now(timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
         f"- CPU: {cpu_line()}, {ctx.get('num_cpus', '?')} CPUs",
-        f"- SHA-1 variant in use: {sha}",
+        f"- CPU variants in use: {', '.join(sorted({a['variant'] for a in algs}, key=[a['variant'] for a in algs].index))}",
         f"- Compiler: {compiler_line()}",
         "",
         "![throughput against input size](performance.png)",
@@ -323,6 +359,22 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
     ]
     for digest, n, e, x, o, r1, r2 in rows:
         lines.append(f"| {digest} | {n} | {mbs(e)} | {mbs(x)} | {mbs(o)} | {r1:.3f} | {r2:.3f} |")
+    lines += [
+        "",
+        "## Short calls: the entry points against OpenSSL's low-level calls",
+        "",
+        "Entry / OpenSSL at each size, the entry's text against OpenSSL's raw",
+        "bytes; the goal is 1.00 or more at 64 B, where the call's own work",
+        "weighs most.",
+        "",
+        "| digest | function | OpenSSL | " + " | ".join(f"{n} B" for n in SIZES) + " | 64 B ≥ 1.00 |",
+        "|---|---|---|" + "---|" * len(SIZES) + "---|",
+    ]
+    peer = {a["key"]: a["peer"] for a in algs}
+    for k in keys:
+        r = [ratio(f"entry_{k}/{n}", f"openssl_{k}/{n}") for n in SIZES]
+        lines.append(f"| {name[k]} | `{entry[k]}` | {peer[k]} | " + " | ".join(f"{x:.3f}" for x in r) +
+                     f" | {'met' if r[0] >= 1.0 else '**not met**'} |")
     if cycles and clock:
         lines += [
             "",
@@ -345,22 +397,26 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
             "| digest | ours | OpenSSL | floor | ours / floor |",
             "|---|---|---|---|---|",
         ]
-        for name, ours, theirs, floor in cycles:
+        for dname, ours, theirs, floor in cycles:
             f = (f"{floor[1]} ({floor[0]})", f"{ours / floor[1]:.3f}") if floor else ("", "")
-            lines.append(f"| {name} | {ours:.1f} | {theirs:.1f} | {f[0]} | {f[1]} |")
-    lines += [
-        "",
-        "## SHA-1 without the SHA extensions (MB/s)",
-        "",
-        f"OpenSSL run with `OPENSSL_ia32cap=\"{NO_SHAEXT}\"`, which turns off its SHA",
-        "extension code; ours are the variants a CPU without them runs.",
-        "",
-        "| size | AVX2 schedule | portable C++ | OpenSSL | AVX2 / OpenSSL | portable / OpenSSL |",
-        "|---|---|---|---|---|---|",
-    ]
-    for n in SIZES:
-        a, p, o = noshaext[f"engine_sha1_avx2/{n}"], noshaext[f"engine_sha1_portable/{n}"], noshaext[f"openssl_sha1/{n}"]
-        lines.append(f"| {n} | {mbs(a)} | {mbs(p)} | {mbs(o)} | {a / o:.3f} | {p / o:.3f} |")
+            lines.append(f"| {dname} | {ours:.1f} | {theirs:.1f} | {f[0]} | {f[1]} |")
+    if others:
+        lines += [
+            "",
+            "## The other CPU variants (MB/s)",
+            "",
+            "Each engine's variants behind the one this CPU runs, the paths of CPUs",
+            f"without its features, against OpenSSL run with `OPENSSL_ia32cap=\"{NO_SHAEXT}\"`,",
+            "which turns off its SHA extension code (its SHA-512 code uses none, and",
+            "runs as in the tables above). Digest text included, as for the engines.",
+            "",
+            "| variant | needs | size | ours | OpenSSL | ours / OpenSSL |",
+            "|---|---|---|---|---|---|",
+        ]
+        for v in others:
+            for n in SIZES:
+                a, o = noshaext[f"engine_{v['name']}/{n}"], noshaext[f"openssl_{v['algorithm']}/{n}"]
+                lines.append(f"| `{v['name']}` | {v['needs'] or 'nothing'} | {n} | {mbs(a)} | {mbs(o)} | {a / o:.3f} |")
     lines += [
         "",
         "## One call from REXX",
@@ -384,15 +440,16 @@ plot '{dat}' u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'QAV\\_MD5', \\
         "",
         "## Files and streams",
         "",
-        "`QAVFileDigest` reading the 1 GiB file (in the page cache) against the",
-        "engine over 1 MiB in memory, best of 5 interleaved repetitions:",
+        "`QAVFileDigest`'s reading and digesting (`qav::digest_file`) of the 1 GiB",
+        "file (in the page cache) against the engine over 1 MiB in memory, best",
+        "of 5 interleaved repetitions:",
         "",
         "| digest | engine MB/s | QAVFileDigest MB/s | ratio |",
         "|---|---|---|---|",
     ]
-    for d, e in (("md5", "MD5"), ("md4", "MD4"), ("sha1", "SHA-1")):
+    for d in own:
         a, b = files[f"engine_{d}/1048576"], files[f"file_{d}"]
-        lines.append(f"| {e} | {mbs(a)} | {mbs(b)} | {b / a:.3f} |")
+        lines.append(f"| {name[d]} | {mbs(a)} | {mbs(b)} | {b / a:.3f} |")
     lines += [
         "",
         "The incremental functions from REXX under `regina`: 64 pieces of 1 MiB",
