@@ -233,9 +233,18 @@ QAV_INLINE void digest_bytes(const std::uint8_t* p, std::size_t n, std::uint8_t*
 template <class A>
 void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 {
+    using E = typename A::Engine;
+#if defined(QAV_TEXT_FROM_WORDS)
+    typename E::Word state[E::STATE_WORDS];
+    for (std::size_t i = 0; i < E::STATE_WORDS; ++i)
+        state[i] = A::INIT[i];
+    frame<E>(p, n, [&](const std::uint8_t* b, std::size_t k) { E::compress(state, b, k); });
+    render_words(A::FORM, E::ORDER == engine::Order::big, state, E::STATE_WORDS, A::DIGEST, text);
+#else
     std::uint8_t d[A::DIGEST];
     digest_bytes<A>(p, n, d);
     render(A::FORM, d, A::DIGEST, text);
+#endif
 }
 
 template <class A>
