@@ -38,7 +38,7 @@ QAV_INLINE void ROUND3_4(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std
 // chain_md4), and andn forms measured no faster, so there is no BMI variant.
 
 // The three rounds of one block, RFC 1320, 3.4.
-QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,
+QAV_INLINE void rounds(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,
                        const std::uint32_t (&X)[16]) noexcept
 {
     constexpr int S11 = 3, S12 = 7, S13 = 11, S14 = 19;
@@ -100,7 +100,7 @@ QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std
 
 void Md4::compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
-    md_blocks<ROUNDS>(state, blocks, nblocks);
+    md_blocks<rounds>(state, blocks, nblocks);
 }
 
 namespace {

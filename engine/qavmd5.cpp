@@ -31,7 +31,7 @@ constexpr auto ROUND3 = step<H>;
 constexpr auto ROUND4 = step<I>;
 
 // The four rounds of one block, RFC 1321, 3.4.
-QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,
+QAV_INLINE void rounds(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,
                        const std::uint32_t (&X)[16]) noexcept
 {
     // Constants: RFC 1321's T[1..64], T[i] = floor(2^32 * |sin i|).
@@ -112,7 +112,7 @@ QAV_INLINE void ROUNDS(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std
 
 void Md5::compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
-    md_blocks<ROUNDS>(state, blocks, nblocks);
+    md_blocks<rounds>(state, blocks, nblocks);
 }
 
 namespace {

@@ -16,9 +16,9 @@ inline constexpr std::size_t MD_BLOCK = 64;
 using MdRounds = void (*)(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,
                           const std::uint32_t (&X)[16]) noexcept;
 
-// ROUNDS over each block, then the feed-forward. Inlined into its engine,
+// The rounds over each block, then the feed-forward. Inlined into its engine,
 // so the state stays in registers from one block to the next.
-template <MdRounds ROUNDS>
+template <MdRounds Rounds>
 QAV_INLINE void md_blocks(std::uint32_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
 {
     std::uint32_t A = state[0], B = state[1], C = state[2], D = state[3];
@@ -27,7 +27,7 @@ QAV_INLINE void md_blocks(std::uint32_t* state, const std::uint8_t* blocks, std:
         for (int k = 0; k < 16; ++k)
             X[k] = load_le32(blocks + 4 * k);
         const std::uint32_t AA = A, BB = B, CC = C, DD = D;
-        ROUNDS(A, B, C, D, X);
+        Rounds(A, B, C, D, X);
         A += AA;
         B += BB;
         C += CC;
