@@ -258,7 +258,7 @@ TEST_F(Entries, QavDigestTakesEveryAlgorithmByAnyOfItsNames)
 
 TEST_F(Entries, QavDigestArguments)
 {
-    const std::string abc = "abc", bad = "SHA-3", md5 = "900150983cd24fb0d6963f7d28e17f72";
+    const std::string abc = "abc", bad = "SHA-3", sha = "SHA", md5 = "900150983cd24fb0d6963f7d28e17f72";
     Result r(256);
     EXPECT_EQ(QAVDigest("F", 0, nullptr, "S", &r.rx), 443u);
     // An omitted or empty algorithm is MD5; an omitted string is the empty message.
@@ -268,7 +268,7 @@ TEST_F(Entries, QavDigestArguments)
     args = {fakehost::arg(abc), fakehost::omitted()};
     ASSERT_EQ(QAVDigest("F", 2, args.data(), "S", &r.rx), 0u);
     EXPECT_EQ(r.value(), md5);
-    args = {fakehost::omitted(), fakehost::arg(std::string("SHA"))};
+    args = {fakehost::omitted(), fakehost::arg(sha)};
     ASSERT_EQ(QAVDigest("F", 2, args.data(), "S", &r.rx), 0u);
     EXPECT_EQ(r.value(), "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709");
     args = {fakehost::arg(abc), fakehost::arg(bad)};
