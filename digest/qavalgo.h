@@ -21,6 +21,7 @@
 #pragma once
 
 #include "qavframe.h"
+#include "qavhex.h"
 #include "qavtext.h"
 #include "engine/qavbytes.h"
 #include "engine/qavengine.h"
@@ -234,12 +235,14 @@ template <class A>
 void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 {
     using E = typename A::Engine;
-#if defined(QAV_TEXT_FROM_WORDS)
+#if defined(__SSE2__)
+    // The text straight from the state words in vector registers: no store
+    // of the digest's bytes between, which vector loads would wait for.
     typename E::Word state[E::STATE_WORDS];
     for (std::size_t i = 0; i < E::STATE_WORDS; ++i)
         state[i] = A::INIT[i];
     frame<E>(p, n, [&](const std::uint8_t* b, std::size_t k) { E::compress(state, b, k); });
-    render_words(A::FORM, E::ORDER == engine::Order::big, state, E::STATE_WORDS, A::DIGEST, text);
+    hex::words_text(A::FORM, E::ORDER == engine::Order::big, state, E::STATE_WORDS, A::DIGEST, text);
 #else
     std::uint8_t d[A::DIGEST];
     digest_bytes<A>(p, n, d);

@@ -24,16 +24,6 @@ void hex_lower_table(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 // Groups of 8 upper-case hex digits (4 bytes each), a blank between groups.
 void sha_groups(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 
-#if defined(__SSE2__)
-// The text straight from an engine's state, `words` words in the byte order
-// `big` says, the digest their first `digest` bytes: no store of the bytes
-// between, which the vector loads of them would have to wait for.
-#define QAV_TEXT_FROM_WORDS 1
-void render_words(TextForm form, bool big, const std::uint32_t* state, std::size_t words, std::size_t digest,
-                  char* out) noexcept;
-void render_words(TextForm form, bool big, const std::uint64_t* state, std::size_t words, std::size_t digest,
-                  char* out) noexcept;
-#endif
 
 inline void render(TextForm form, const std::uint8_t* d, std::size_t n, char* out) noexcept
 {
