@@ -259,23 +259,20 @@ TEST_F(Entries, QavDigestTakesEveryAlgorithmByAnyOfItsNames)
 TEST_F(Entries, QavDigestArguments)
 {
     const std::string abc = "abc", bad = "SHA-3", sha = "SHA", md5 = "900150983cd24fb0d6963f7d28e17f72";
-    Result r(256);
-    EXPECT_EQ(QAVDigest("F", 0, nullptr, "S", &r.rx), 443u);
+    // QAVDigest(args...): the value, or "rc=N" for a refusal.
+    auto digest = [](std::vector<fakehost::Arg> args) {
+        Result r(256);
+        const qav::HostRet rc = QAVDigest("F", static_cast<qav::HostCount>(args.size()), args.data(), "S", &r.rx);
+        return rc == 0 ? r.value() : "rc=" + std::to_string(rc);
+    };
+    EXPECT_EQ(digest({}), "rc=443");
     // An omitted or empty algorithm is MD5; an omitted string is the empty message.
-    std::vector<fakehost::Arg> args = {fakehost::arg(abc)};
-    ASSERT_EQ(QAVDigest("F", 1, args.data(), "S", &r.rx), 0u);
-    EXPECT_EQ(r.value(), md5);
-    args = {fakehost::arg(abc), fakehost::omitted()};
-    ASSERT_EQ(QAVDigest("F", 2, args.data(), "S", &r.rx), 0u);
-    EXPECT_EQ(r.value(), md5);
-    args = {fakehost::omitted(), fakehost::arg(sha)};
-    ASSERT_EQ(QAVDigest("F", 2, args.data(), "S", &r.rx), 0u);
-    EXPECT_EQ(r.value(), "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709");
-    args = {fakehost::arg(abc), fakehost::arg(bad)};
-    EXPECT_EQ(QAVDigest("F", 2, args.data(), "S", &r.rx), 446u);
+    EXPECT_EQ(digest({fakehost::arg(abc)}), md5);
+    EXPECT_EQ(digest({fakehost::arg(abc), fakehost::omitted()}), md5);
+    EXPECT_EQ(digest({fakehost::omitted(), fakehost::arg(sha)}), "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709");
+    EXPECT_EQ(digest({fakehost::arg(abc), fakehost::arg(bad)}), "rc=446");
     HeapCounter::refuse = true;
-    args = {fakehost::arg(abc)};
-    EXPECT_EQ(QAVDigest("F", 1, args.data(), "S", &r.rx), 445u);
+    EXPECT_EQ(digest({fakehost::arg(abc)}), "rc=445");
 }
 
 }  // namespace
