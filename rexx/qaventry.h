@@ -47,6 +47,15 @@ QAV_INLINE HostRet hand_back_text(std::size_t size, Write&& write, HostString* r
     return rc == 0 ? RC_OK : RC_STORAGE;
 }
 
+// Hands back the default text of a digest of `algo`; 445 when the result
+// needs a block and that is refused.
+inline HostRet hand_back_digest(const Algorithm& algo, const std::uint8_t* digest, HostString* result) noexcept
+{
+    char text[MAX_TEXT];
+    render(algo.form, digest, algo.digest_size, text);
+    return COPYRESULT(text, algo.text_size, algo.text_size, *result) == 0 ? RC_OK : RC_STORAGE;
+}
+
 // A string digest function of algorithm A. Everything lives on this call's
 // stack but the work text, so calls from several threads never meet. An
 // absent or empty first argument is the empty message, or refused with 444

@@ -43,7 +43,5 @@ QAV_ENTRY(QAVFileDigest)
     }
     if (err != 0)
         return COPYRESULT("", 0, 0, *result) == 0 ? RC_OK : RC_STORAGE;
-    char text[MAX_TEXT];
-    render(algo->form, digest, algo->digest_size, text);
-    return COPYRESULT(text, algo->text_size, algo->text_size, *result) == 0 ? RC_OK : RC_STORAGE;
+    return hand_back_digest(*algo, digest, result);
 }
