@@ -147,9 +147,10 @@ def main():
     others = [v for v in info["variants"] if v["runs"] and not v["chosen"]]
 
     # The engines as dispatched, their peers, the entry functions, the
-    # chains and the cycle counts. A variant in use is measured as its
-    # algorithm's engine row, so the variant rows are not run twice.
-    ctx, best = run_bench(f"^(engine_({'|'.join(keys)})/|openssl_|entry_|chain_|latency_|cycles_)")
+    # chains at the sizes their targets use and the cycle counts. A variant
+    # in use is measured as its algorithm's engine row, so the variant rows
+    # are not run twice.
+    ctx, best = run_bench(f"^(engine_({'|'.join(keys)})/|openssl_|entry_|chain_md[45]/(16384|1048576)|latency_|cycles_)")
     # The other variants, with OpenSSL's SHA extension code turned off: the
     # paths of a CPU without those extensions.
     noshaext = {}
