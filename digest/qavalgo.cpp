@@ -1,26 +1,55 @@
 #include "qavalgo.h"
 
 #include <array>
+#include <cstring>
 
 namespace qav {
 namespace {
 
-constinit const auto ALGORITHMS = table_of(Descriptions{});
+constexpr auto ALGORITHMS = table_of(Descriptions{});
 
-bool same_name(const char* want, const char* name, std::size_t length) noexcept
+// Every name a row answers to, with its length, for a look-up that
+// compares lengths first and then one memcmp.
+struct NameEntry {
+    const char* text;
+    std::size_t length;
+    const Algorithm* algorithm;
+};
+
+constexpr std::size_t constexpr_length(const char* s)
 {
-    if (want == nullptr)
-        return false;
-    std::size_t i = 0;
-    for (; i < length; ++i) {
-        char c = name[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (want[i] == '\0' || want[i] != c)
-            return false;
-    }
-    return want[i] == '\0';
+    std::size_t n = 0;
+    while (s[n] != '\0')
+        ++n;
+    return n;
 }
+
+constexpr std::size_t NAME_COUNT = [] {
+    std::size_t n = 0;
+    for (const Algorithm& a : ALGORITHMS)
+        n += 1 + (a.names.aliases[0] != nullptr) + (a.names.aliases[1] != nullptr);
+    return n;
+}();
+
+constexpr std::array<NameEntry, NAME_COUNT> make_names()
+{
+    std::array<NameEntry, NAME_COUNT> out{};
+    std::size_t k = 0;
+    for (const Algorithm& a : ALGORITHMS)
+        for (const char* n : {a.names.name, a.names.aliases[0], a.names.aliases[1]})
+            if (n != nullptr)
+                out[k++] = {n, constexpr_length(n), &a};
+    return out;
+}
+
+constinit const auto NAMES = make_names();
+
+constexpr std::size_t LONGEST_NAME = [] {
+    std::size_t n = 0;
+    for (const NameEntry& e : make_names())
+        n = e.length > n ? e.length : n;
+    return n;
+}();
 
 }  // namespace
 
@@ -31,10 +60,16 @@ const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept
 {
     if (name == nullptr || length == 0)
         return &ALGORITHMS[0];
-    for (const Algorithm& a : ALGORITHMS)
-        if (same_name(a.names.name, name, length) || same_name(a.names.aliases[0], name, length) ||
-            same_name(a.names.aliases[1], name, length))
-            return &a;
+    if (length > LONGEST_NAME)
+        return nullptr;
+    char upper[LONGEST_NAME];
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = name[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    for (const NameEntry& e : NAMES)
+        if (e.length == length && std::memcmp(e.text, upper, length) == 0)
+            return e.algorithm;
     return nullptr;
 }
 
