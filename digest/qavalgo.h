@@ -234,10 +234,10 @@ QAV_INLINE void digest_bytes(const std::uint8_t* p, std::size_t n, std::uint8_t*
 template <class A>
 void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 {
-    using E = typename A::Engine;
 #if defined(__SSE2__)
     // The text straight from the state words in vector registers: no store
     // of the digest's bytes between, which vector loads would wait for.
+    using E = typename A::Engine;
     typename E::Word state[E::STATE_WORDS];
     for (std::size_t i = 0; i < E::STATE_WORDS; ++i)
         state[i] = A::INIT[i];
