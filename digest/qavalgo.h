@@ -21,7 +21,6 @@
 #pragma once
 
 #include "qavframe.h"
-#include "qavhex.h"
 #include "qavtext.h"
 #include "engine/qavbytes.h"
 #include "engine/qavengine.h"
@@ -242,7 +241,7 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
     for (std::size_t i = 0; i < E::STATE_WORDS; ++i)
         state[i] = A::INIT[i];
     frame<E>(p, n, [&](const std::uint8_t* b, std::size_t k) { E::compress(state, b, k); });
-    hex::words_text(A::FORM, E::ORDER == engine::Order::big, state, E::STATE_WORDS, A::DIGEST, text);
+    words_text(A::FORM, E::ORDER == engine::Order::big, state, E::STATE_WORDS, A::DIGEST, text);
 #else
     std::uint8_t d[A::DIGEST];
     digest_bytes<A>(p, n, d);

@@ -1,5 +1,6 @@
 #include "qavtext.h"
 #include "qavhex.h"
+#include "engine/qavcpu.h"
 
 #include <array>
 #include <cstring>
@@ -80,5 +81,38 @@ void sha_groups(const std::uint8_t* d, std::size_t n, char* out) noexcept
     }
 }
 
+
+#if defined(__SSE2__)
+namespace {
+
+template <class Word>
+void words_text_sse2(TextForm form, bool big, const Word* state, std::size_t words, std::size_t digest,
+                     char* out) noexcept
+{
+    hex::words_text(form, big, state, words, digest, out);
+}
+
+constexpr WordsText WORDS_TEXT_VARIANTS[] = {
+    {"text_ssse3", hex::words_text_ssse3, hex::words_text_ssse3, cpu::SSSE3},
+    {"text_sse2", words_text_sse2<std::uint32_t>, words_text_sse2<std::uint64_t>, 0},
+};
+
+}  // namespace
+
+const std::span<const WordsText> words_text_variants = WORDS_TEXT_VARIANTS;
+
+// The SSE2 form until the library's initialisation chooses.
+constinit WordsText words_text_chosen = WORDS_TEXT_VARIANTS[1];
+namespace {
+const bool words_text_set = [] {
+    for (const WordsText& v : WORDS_TEXT_VARIANTS)
+        if (cpu::has(v.needs)) {
+            words_text_chosen = v;
+            break;
+        }
+    return true;
+}();
+}  // namespace
+#endif
 
 }  // namespace qav

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace qav {
 
@@ -24,6 +25,43 @@ void hex_lower_table(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 // Groups of 8 upper-case hex digits (4 bytes each), a blank between groups.
 void sha_groups(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 
+
+#if defined(__SSE2__)
+// The text straight from an engine's state words: their first `digest`
+// bytes, the words in the byte order `big` says. No store of the digest's
+// bytes stands between, which the vector loads of them would wait for.
+// Its variants, fastest first, the SSE2 form last (every x86-64 CPU has
+// SSE2); the first this CPU runs is chosen when the library is loaded.
+struct WordsText {
+    const char* name;
+    void (*w32)(TextForm form, bool big, const std::uint32_t* state, std::size_t words, std::size_t digest,
+                char* out) noexcept;
+    void (*w64)(TextForm form, bool big, const std::uint64_t* state, std::size_t words, std::size_t digest,
+                char* out) noexcept;
+    std::uint32_t needs;  // cpu::Feature bits
+};
+extern const std::span<const WordsText> words_text_variants;
+extern WordsText words_text_chosen;
+
+inline void words_text(TextForm form, bool big, const std::uint32_t* state, std::size_t words, std::size_t digest,
+                       char* out) noexcept
+{
+    words_text_chosen.w32(form, big, state, words, digest, out);
+}
+
+inline void words_text(TextForm form, bool big, const std::uint64_t* state, std::size_t words, std::size_t digest,
+                       char* out) noexcept
+{
+    words_text_chosen.w64(form, big, state, words, digest, out);
+}
+
+namespace hex {
+void words_text_ssse3(TextForm form, bool big, const std::uint32_t* state, std::size_t words, std::size_t digest,
+                      char* out) noexcept;
+void words_text_ssse3(TextForm form, bool big, const std::uint64_t* state, std::size_t words, std::size_t digest,
+                      char* out) noexcept;
+}  // namespace hex
+#endif
 
 inline void render(TextForm form, const std::uint8_t* d, std::size_t n, char* out) noexcept
 {

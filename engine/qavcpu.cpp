@@ -23,6 +23,8 @@ std::uint32_t probe() noexcept
         return 0;
     const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19), osxsave = c & (1u << 27);
     __cpuid_count(7, 0, a, b, c, d);
+    if (ssse3)
+        f |= SSSE3;
     if (ssse3 && sse41 && (b & (1u << 29)))
         f |= SHA_NI;
     // AVX2 needs the OS to save the YMM registers: XCR0 bits 1 and 2.
@@ -51,7 +53,7 @@ std::uint32_t parse_names(const char* list) noexcept
         const char* text;
         Feature feature;
     };
-    static constexpr Name names[] = {{"sha_ni", SHA_NI}, {"avx2", AVX2}, {"arm_sha1", ARM_SHA1}, {"arm_sha2", ARM_SHA2}};
+    static constexpr Name names[] = {{"sha_ni", SHA_NI}, {"avx2", AVX2}, {"arm_sha1", ARM_SHA1}, {"arm_sha2", ARM_SHA2}, {"ssse3", SSSE3}};
     std::uint32_t f = 0;
     while (list != nullptr && *list != '\0') {
         const std::size_t n = std::strcspn(list, ",");

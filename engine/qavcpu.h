@@ -3,7 +3,7 @@
 // variant of an engine's list that this CPU runs.
 //
 // QAV_CPU_OFF, a comma-separated list of feature names (sha_ni, avx2,
-// arm_sha1, arm_sha2), makes the probe treat the CPU as lacking them: the
+// arm_sha1, arm_sha2, ssse3), makes the probe treat the CPU as lacking them: the
 // tests use it to run the whole suite on the variants behind the fastest.
 #pragma once
 
@@ -23,6 +23,7 @@ enum Feature : std::uint32_t {
     AVX2 = 1u << 1,      // AVX2, BMI1 and BMI2, with the YMM state saved by the OS
     ARM_SHA1 = 1u << 2,  // ARMv8 Cryptography Extensions, SHA-1
     ARM_SHA2 = 1u << 3,  // ARMv8 Cryptography Extensions, SHA-256
+    SSSE3 = 1u << 4,     // x86 SSSE3 (pshufb), for the digest texts
 };
 
 // The features this process may use: probed at the first call, less those

@@ -4,7 +4,10 @@
 #include "digest/qavframe.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -290,5 +293,65 @@ TEST(DigestText, ShaGroupsAreUpperCaseWithBlanks)
     EXPECT_EQ(std::string(text, 44), "0098BA82 ABCDEF01 00000000 FFFFFFFF 0000000F");
     EXPECT_EQ(qav::text_size(qav::TextForm::sha_groups, 20), 44u);
 }
+
+#if defined(__SSE2__)
+// Each text variant, from an engine's state words, against the digest's
+// bytes written out one by one: every algorithm's word size, order, length
+// and form, over states whose bytes take every value.
+template <class A>
+void expect_words_text(const qav::WordsText& v)
+{
+    using E = typename A::Engine;
+    using Word = typename E::Word;
+    for (std::uint32_t seed = 0; seed < 64; ++seed) {
+        Word state[E::STATE_WORDS];
+        const auto bytes = ref::pattern(sizeof state, seed);
+        std::memcpy(state, bytes.data(), sizeof state);
+        std::uint8_t d[A::DIGEST];
+        qav::store_digest<A>(state, d);
+        std::string want;
+        char two[3];
+        for (std::size_t i = 0; i < A::DIGEST; ++i) {
+            std::snprintf(two, sizeof two, A::FORM == qav::TextForm::hex ? "%02x" : "%02X", d[i]);
+            want += two;
+            if (A::FORM == qav::TextForm::sha_groups && i % 4 == 3 && i + 1 < A::DIGEST)
+                want += ' ';
+        }
+        char text[qav::TEXT_SIZE<A> + 1];
+        text[qav::TEXT_SIZE<A>] = '#';
+        const bool big = E::ORDER == qav::engine::Order::big;
+        if constexpr (sizeof(Word) == 4)
+            v.w32(A::FORM, big, state, E::STATE_WORDS, A::DIGEST, text);
+        else
+            v.w64(A::FORM, big, state, E::STATE_WORDS, A::DIGEST, text);
+        ASSERT_EQ(std::string(text, qav::TEXT_SIZE<A>), want) << v.name << ", " << A::NAMES.name << ", seed " << seed;
+        ASSERT_EQ(text[qav::TEXT_SIZE<A>], '#') << v.name << " wrote past the text of " << A::NAMES.name;
+    }
+}
+
+template <class... A>
+void expect_words_text_all(const qav::WordsText& v, qav::DescriptionList<A...>)
+{
+    (expect_words_text<A>(v), ...);
+}
+
+TEST(DigestText, EveryVariantFromTheStateWords)
+{
+    for (const auto& v : qav::words_text_variants) {
+        if (!qav::cpu::has(v.needs)) {
+            std::cout << "[   SKIP   ] " << v.name << ": this CPU lacks it\n";
+            continue;
+        }
+        expect_words_text_all(v, qav::Descriptions{});
+    }
+    // The chosen one is the first this CPU runs.
+    for (const auto& v : qav::words_text_variants) {
+        if (qav::cpu::has(v.needs)) {
+            EXPECT_EQ(qav::words_text_chosen.w32, v.w32) << v.name;
+            break;
+        }
+    }
+}
+#endif
 
 }  // namespace
