@@ -8,10 +8,11 @@ namespace {
 
 constexpr auto ALGORITHMS = table_of(Descriptions{});
 
-// Every name a row answers to, with its length, for a look-up that
-// compares lengths first and then one memcmp.
+// Every name a row answers to, zero-filled to KEY bytes, with its length:
+// a look-up compares a length and two words a name.
+constexpr std::size_t KEY = 16;
 struct NameEntry {
-    const char* text;
+    char key[KEY];
     std::size_t length;
     const Algorithm* algorithm;
 };
@@ -37,8 +38,13 @@ constexpr std::array<NameEntry, NAME_COUNT> make_names()
     std::size_t k = 0;
     for (const Algorithm& a : ALGORITHMS)
         for (const char* n : {a.names.name, a.names.aliases[0], a.names.aliases[1]})
-            if (n != nullptr)
-                out[k++] = {n, constexpr_length(n), &a};
+            if (n != nullptr) {
+                NameEntry& e = out[k++];
+                e.length = constexpr_length(n);
+                for (std::size_t i = 0; i < e.length; ++i)
+                    e.key[i] = n[i];
+                e.algorithm = &a;
+            }
     return out;
 }
 
@@ -50,6 +56,7 @@ constexpr std::size_t LONGEST_NAME = [] {
         n = e.length > n ? e.length : n;
     return n;
 }();
+static_assert(LONGEST_NAME <= KEY);
 
 }  // namespace
 
@@ -62,13 +69,13 @@ const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept
         return &ALGORITHMS[0];
     if (length > LONGEST_NAME)
         return nullptr;
-    char upper[LONGEST_NAME];
+    char upper[KEY] = {};
     for (std::size_t i = 0; i < length; ++i) {
         const char c = name[i];
         upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     for (const NameEntry& e : NAMES)
-        if (e.length == length && std::memcmp(e.text, upper, length) == 0)
+        if (e.length == length && std::memcmp(e.key, upper, KEY) == 0)
             return e.algorithm;
     return nullptr;
 }

@@ -70,7 +70,8 @@ QAV_INLINE std::size_t pad_tail(const std::uint8_t* tail, std::size_t rest, std:
     static_assert(E::BLOCK <= MAX_BLOCK);
     constexpr std::size_t B = E::BLOCK;
     const std::size_t blocks = rest < B - E::LENGTH ? 1 : 2;
-    std::memset(BLOCKBYTES + B, 0, B);
+    if (blocks == 2)
+        std::memset(BLOCKBYTES + B, 0, B);
     if (rest > 0)
         std::memcpy(BLOCKBYTES, tail, rest);
     std::memcpy(BLOCKBYTES + rest, PADBYTES, B);
