@@ -14,27 +14,9 @@ void SETNULLRXSTRING(HostString& result) noexcept
     result.strlength = 0;
 }
 
-static void fill(char* dst, const char* text, std::size_t count, std::size_t length) noexcept
+std::uint32_t copy_to_new_block(const char* text, std::size_t count, std::size_t length,
+                                HostString& result) noexcept
 {
-    std::size_t n = count < length ? count : length;
-    std::memcpy(dst, text, n);
-    if (n < length)
-        std::memset(dst + n, ' ', length - n);
-    dst[length] = '\0';
-}
-
-std::uint32_t COPYRESULT(const char* text, std::size_t count, std::size_t length,
-                         HostString& result) noexcept
-{
-    if (length == 0) {
-        SETNULLRXSTRING(result);
-        return 0;
-    }
-    if (result.strptr != nullptr && length < result.strlength) {
-        result.strlength = static_cast<HostLength>(length);
-        fill(result.strptr, text, count, length);
-        return 0;
-    }
     SETNULLRXSTRING(result);
     void* block = nullptr;
     std::uint32_t rc = DosAllocMem(&block, length + 1, PAG_COMMIT | PAG_READ | PAG_WRITE);

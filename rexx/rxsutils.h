@@ -5,18 +5,46 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qav {
 
 // Makes `result` the empty string. `strptr` is never changed.
 void SETNULLRXSTRING(HostString& result) noexcept;
 
+// COPYRESULT when the host's buffer is too small: a new block.
+std::uint32_t copy_to_new_block(const char* text, std::size_t count, std::size_t length,
+                                HostString& result) noexcept;
+
+// Copies `length` characters of `text`, blank-filled past `count`, and a NUL.
+inline void fill(char* dst, const char* text, std::size_t count, std::size_t length) noexcept
+{
+    const std::size_t n = count < length ? count : length;
+    std::memcpy(dst, text, n);
+    if (n < length)
+        std::memset(dst + n, ' ', length - n);
+    dst[length] = '\0';
+}
+
 // Hands back the first `length` characters of `text` (blank-filled past
 // `count`) followed by a NUL, in the host's buffer when it has room for the
 // NUL, else in a new block. Returns 0, or the allocator's code when a new
-// block was refused; the result is then empty.
-std::uint32_t COPYRESULT(const char* text, std::size_t count, std::size_t length,
-                         HostString& result) noexcept;
+// block was refused; the result is then empty. Inline, so that a caller's
+// fixed length makes the copy a few vector moves.
+inline std::uint32_t COPYRESULT(const char* text, std::size_t count, std::size_t length,
+                                HostString& result) noexcept
+{
+    if (length == 0) {
+        SETNULLRXSTRING(result);
+        return 0;
+    }
+    if (result.strptr != nullptr && length < result.strlength) {
+        result.strlength = static_cast<HostLength>(length);
+        fill(result.strptr, text, count, length);
+        return 0;
+    }
+    return copy_to_new_block(text, count, length, result);
+}
 
 // Sets the caller's variable `name`, a REXX symbol as a program writes it
 // (any case; a stem's tail is substituted), to `value`. False when the
