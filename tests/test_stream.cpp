@@ -208,4 +208,41 @@ TEST_F(Incremental, LongMessagesAcrossTheSizesOfPieces)
     }
 }
 
+// A context carries a check: every changed byte of it, in any algorithm's
+// context and at any count of pending bytes, is refused, and so is a
+// context relabelled as another algorithm of the same size.
+TEST_F(Incremental, EveryDamagedByteIsRefused)
+{
+    for (const auto& a : kAlgos) {
+        for (std::size_t n : {0u, 3u, 64u, 200u}) {
+            const std::string ctx = update(init(a.name), bytes(n, static_cast<std::uint32_t>(n)));
+            ASSERT_NE(ctx.rfind("rc=", 0), 0u) << a.name;
+            for (std::size_t at = 0; at < ctx.size(); ++at) {
+                for (unsigned flip : {0x01u, 0x80u, 0xFFu}) {
+                    std::string bad = ctx;
+                    bad[at] = static_cast<char>(bad[at] ^ flip);
+                    ASSERT_EQ(final_of(bad), "rc=449") << a.name << " after " << n << " bytes, byte " << at << " ^ " << flip;
+                }
+            }
+        }
+    }
+    // Relabelled: SHA-256's context under SHA-224's id, and the other way.
+    const std::string s256 = update(init("SHA256"), "abc"), s224 = update(init("SHA224"), "abc");
+    ASSERT_EQ(s256.size(), s224.size());
+    std::string relabelled = s256;
+    relabelled[7] = s224[7];
+    EXPECT_EQ(final_of(relabelled), "rc=449");
+    relabelled = s224;
+    relabelled[7] = s256[7];
+    EXPECT_EQ(final_of(relabelled), "rc=449");
+}
+
+TEST(ContextCheck, Crc32cOfTheStandardCheckString)
+{
+    // The check value of CRC-32C (RFC 3720, B.4's polynomial): "123456789".
+    const std::string nine = "123456789";
+    EXPECT_EQ(qav::crc32c(reinterpret_cast<const std::uint8_t*>(nine.data()), nine.size()), 0xE3069283u);
+    EXPECT_EQ(qav::crc32c(nullptr, 0), 0u);
+}
+
 }  // namespace
