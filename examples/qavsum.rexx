@@ -177,9 +177,8 @@ else do
       esc = '\'
       name = escaped(name)
     end
-    if tag then out = out || esc || label '('name') =' sum || eol
-    else out = out || esc || sum || mark || name || eol
-    if length(out) > 4000 then call flush
+    if tag then call put esc || label '('name') =' sum || eol
+    else call put esc || sum || mark || name || eol
   end
 end
 call flush
@@ -304,21 +303,20 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower u
       if ignmiss then if err == enoent then iterate
       nfail = nfail + 1
       call complain quotef(name)':' err
-      if \status then out = out || shownname(name)': FAILED open or read'nl
+      if \status then call put shownname(name)': FAILED open or read'nl
       iterate
     end
     if lalg == 'SHA1' then sum = space(sum, 0)
     if translate(sum) == translate(hex) then do
       matched = 1
       if sayok then
-        if pos(nl, name) = 0 then out = out || name': OK'nl
-        else out = out || shownname(name)': OK'nl
+        if pos(nl, name) = 0 then call put name': OK'nl
+        else call put shownname(name)': OK'nl
     end
     else do
       nmis = nmis + 1
-      if \status then out = out || shownname(name)': FAILED'nl
+      if \status then call put shownname(name)': FAILED'nl
     end
-    if length(out) > 4000 then call flush
   end
   /* ooRexx gives "ERROR:0" for reading at the end: not a failure. */
   failedread = stream(s, 's') == 'ERROR' & stream(s, 'd') \== 'ERROR:0'
@@ -545,6 +543,16 @@ QAVLoadOk: procedure
   return 1
 loadfailed:
   return 0
+
+/* Adds a line to what is pending for standard output. The interpreter
+   writes what one charout hands it in one write of up to 4096 bytes, so
+   pending lines are handed over before they would pass that: every line
+   reaches the system whole, and parallel runs into one pipe never split
+   one (but a line longer than that). */
+put:
+  if length(out) + length(arg(1)) > 4096 then call flush
+  out = out || arg(1)
+  return
 
 /* Writes what is pending for standard output. */
 flush:

@@ -541,6 +541,28 @@ else
     skip "no /var/lib/dpkg/info/*.md5sums"
 fi
 
+# Parallel runs into one pipe (xargs -P): every line reaches the pipe
+# whole, so no line is split or mixed with another run's. Names of 171
+# characters make lines of 206 bytes, so 20 of them pass the 4096 bytes
+# the interpreter writes at a time: handed over together, the last line
+# would be cut in two writes, and another run's line could come between.
+# Forty names a run: ooRexx 5.3.0 itself crashes on some 8 KiB of arguments.
+mkdir par
+i=0
+while [ $i -lt 2000 ]; do
+    printf '%s' "$i" > "$(printf 'par/%0167d' $i)"
+    i=$((i + 1))
+done
+ls par/* > par.list
+xargs md5sum < par.list | sort > par.ref
+try=1 split=
+while [ $try -le 5 ] && [ -z "$split" ]; do
+    xargs -n 40 -P 4 "$qavsum" < par.list | sort > par.out
+    cmp -s par.out par.ref || split=$try
+    try=$((try + 1))
+done
+if [ -z "$split" ]; then ok; else bad "parallel runs into one pipe split or mixed lines (try $split)"; fi
+
 # Words of their own through the interpreter, as a user types them: the
 # shell takes the quotes off, and qavsum takes the words from the process.
 if [ -n "$interp" ]; then
