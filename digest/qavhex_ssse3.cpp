@@ -14,11 +14,6 @@ namespace {
 
 constexpr char Z = static_cast<char>(0x80);  // a shuffle index that gives 0
 
-__attribute__((target("ssse3"))) inline __m128i load16(const void* p) noexcept
-{
-    return _mm_loadu_si128(static_cast<const __m128i*>(p));
-}
-
 __attribute__((target("ssse3"))) inline void store16(char* p, __m128i v) noexcept
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
