@@ -1,0 +1,60 @@
+#!/bin/sh
+# QAVFileDigest and qavsum under a fault injector on read (faults/readshim.c,
+# by LD_PRELOAD): an I/O error gives an error, never a digest; 1-byte and
+# interrupted reads give the right digest; a file that shrinks or grows
+# while it is read gives the digest of what was read. Each row checks that
+# the injector fired. The small file goes through the plain read loop, the
+# large one through the read-ahead thread.
+# Usage: faults_test.sh INTERPRETER FILES_REXX QAVSUM SHIM
+set -u
+interp=$1 script=$2 qavsum=$3 shim=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+status=0 rows=0
+fail() { status=1; echo "FAIL: $*"; }
+faulty() {  # faulty SPEC COMMAND...: COMMAND with the injector on files named faulty*
+    spec=$1; shift
+    : > log
+    QAV_FAULT=$spec QAV_FAULT_NAME=faulty QAV_FAULT_LOG=$work/log LD_PRELOAD=$shim "$@"
+}
+fired() { [ -s log ] || fail "the injector did not fire: $*"; }
+
+head -c 100000 /dev/urandom > small
+head -c 1048581 /dev/urandom > large
+for f in small large; do
+    half=$(($(wc -c < $f) / 2))
+    for fault in eio short eintr shrink grow; do
+        file=$work/faulty.$f.$fault
+        cp $f "$file"
+        case $fault in
+            eio) spec=eio=$half want='!Input/output error' ;;
+            short | eintr) spec=$fault want=$(md5sum < $f | cut -d' ' -f1) ;;
+            shrink) spec=shrink=$half want=$(head -c $half $f | md5sum | cut -d' ' -f1) ;;
+            grow) spec=grow=$half want=$({ cat $f; head -c 4096 /dev/zero | tr '\0' G; } | md5sum | cut -d' ' -f1) ;;
+        esac
+        printf 'md5\t%s\t%s\n' "$want" "$file" > list
+        rows=$((rows + 1))
+        faulty $spec "$interp" "$script" list || fail "QAVFileDigest of the $f file, $fault"
+        fired "QAVFileDigest of the $f file, $fault"
+    done
+done
+
+# qavsum: an I/O error is its message and exit 1, as md5sum's would be;
+# 1-byte reads give the line md5sum prints.
+cp small faulty.q
+rows=$((rows + 1))
+faulty eio=50000 "$interp" "$qavsum" faulty.q > out 2> err
+rc=$?
+fired "qavsum, eio"
+[ $rc -eq 1 ] && [ ! -s out ] && [ "$(cat err)" = "qavsum: faulty.q: Input/output error" ] ||
+    fail "qavsum with an I/O error: exit $rc, out [$(cat out)], err [$(cat err)]"
+rows=$((rows + 1))
+faulty short "$interp" "$qavsum" faulty.q > out 2> err
+rc=$?
+fired "qavsum, short"
+[ $rc -eq 0 ] && [ "$(cat out)" = "$(md5sum faulty.q)" ] ||
+    fail "qavsum with 1-byte reads: exit $rc, out [$(cat out)], err [$(cat err)]"
+
+echo "$rows rows"
+exit $status
