@@ -312,7 +312,7 @@ constexpr auto table_of(DescriptionList<A...>) noexcept
     return std::array<Algorithm, sizeof...(A)>{row_of<A>()...};
 }
 
-// The engines of the specification's three functions: the digest text of
+// The engines of QAV_MD5, QAV_MD4 and QAV_SHA by their old names: the digest text of
 // n bytes at p. They check nothing and have no error path.
 inline constexpr auto AQAV_MD5 = digest_text<Md5>;
 inline constexpr auto AQAV_MD4 = digest_text<Md4>;

@@ -1,8 +1,10 @@
-// The digest texts from an engine's state words with SSSE3's byte shuffle:
+// The digest texts from an engine's state words with SSSE3's byte shuffle
+// (the loads and stores are qavhex.h's, SSE2's):
 // one pshufb reverses a vector's words, one looks up 16 digits, three
 // place SHA-1's groups and blanks. About a third of the SSE2 form's
 // instructions, which a short call feels: 13 ns less for SHA-1 of 64
 // bytes on Zen 3.
+#include "qavhex.h"
 #include "qavtext.h"
 
 #if defined(__SSE2__)
@@ -14,43 +16,14 @@ namespace {
 
 constexpr char Z = static_cast<char>(0x80);  // a shuffle index that gives 0
 
-__attribute__((target("ssse3"))) inline void store16(char* p, __m128i v) noexcept
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
 // The digits of v's 16 bytes: the first 16 and the last 16.
-__attribute__((target("ssse3"))) inline void digits16(__m128i v, __m128i lut, __m128i& first, __m128i& last) noexcept
+__attribute__((target("ssse3"))) inline void digits16_lut(__m128i v, __m128i lut, __m128i& first, __m128i& last) noexcept
 {
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i hi = _mm_shuffle_epi8(lut, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
     const __m128i lo = _mm_shuffle_epi8(lut, _mm_and_si128(v, nibble));
     first = _mm_unpacklo_epi8(hi, lo);
     last = _mm_unpackhi_epi8(hi, lo);
-}
-
-__attribute__((target("ssse3"))) inline void store_digits(char* out, __m128i first, __m128i last,
-                                                          std::size_t n) noexcept
-{
-    if (n >= 8)
-        store16(out, first);
-    else
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
-    if (n == 16)
-        store16(out + 16, last);
-    else if (n == 12)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), last);
-}
-
-inline __m128i lanes(const std::uint32_t* state, std::size_t words, std::size_t i) noexcept
-{
-    return words - i >= 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + i))
-                          : _mm_cvtsi32_si128(static_cast<int>(state[i]));
-}
-
-inline __m128i lanes(const std::uint64_t* state, std::size_t, std::size_t i) noexcept
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + i));
 }
 
 // Words i on of the state, each word's bytes reversed where they are big-endian.
@@ -72,8 +45,8 @@ __attribute__((target("ssse3"))) void text(TextForm form, bool big, const Word* 
     if (form == TextForm::sha_groups) {
         const __m128i lut = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
         __m128i d0, d1, d2, unused;
-        digits16(vector_of(state, words, 0, big), lut, d0, d1);  // digits 0-31
-        digits16(vector_of(state, words, 4, big), lut, d2, unused);  // digits 32-39
+        digits16_lut(vector_of(state, words, 0, big), lut, d0, d1);  // digits 0-31
+        digits16_lut(vector_of(state, words, 4, big), lut, d2, unused);  // digits 32-39
         // Digits 0-7, a blank, 8-14 | 15, a blank, 16-23, a blank, 24-28 |
         // 25-31, a blank, 32-39; the last store overlaps the one before.
         const __m128i o0 = _mm_or_si128(_mm_shuffle_epi8(d0, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, Z, 8, 9, 10, 11, 12, 13, 14)),
@@ -94,7 +67,7 @@ __attribute__((target("ssse3"))) void text(TextForm form, bool big, const Word* 
     const __m128i lut = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');
     for (std::size_t done = 0, i = 0; done < digest; done += 16, i += PER) {
         __m128i first, last;
-        digits16(vector_of(state, words, i, big), lut, first, last);
+        digits16_lut(vector_of(state, words, i, big), lut, first, last);
         store_digits(out + 2 * done, first, last, digest - done < 16 ? digest - done : 16);
     }
 }

@@ -13,10 +13,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 status=0 rows=0
 fail() { status=1; echo "FAIL: $*"; }
-faulty() {  # faulty SPEC COMMAND...: COMMAND with the injector on files named faulty*
-    spec=$1; shift
+faulty() {  # faulty FAULT COMMAND...: COMMAND with the injector on files named faulty*
+    how=$1; shift
     : > log
-    QAV_FAULT=$spec QAV_FAULT_NAME=faulty QAV_FAULT_LOG=$work/log LD_PRELOAD=$shim "$@"
+    QAV_FAULT=$how QAV_FAULT_NAME=faulty QAV_FAULT_LOG=$work/log LD_PRELOAD=$shim "$@"
 }
 fired() { [ -s log ] || fail "the injector did not fire: $*"; }
 
@@ -28,14 +28,14 @@ for f in small large; do
         file=$work/faulty.$f.$fault
         cp $f "$file"
         case $fault in
-            eio) spec=eio=$half want='!Input/output error' ;;
-            short | eintr) spec=$fault want=$(md5sum < $f | cut -d' ' -f1) ;;
-            shrink) spec=shrink=$half want=$(head -c $half $f | md5sum | cut -d' ' -f1) ;;
-            grow) spec=grow=$half want=$({ cat $f; head -c 4096 /dev/zero | tr '\0' G; } | md5sum | cut -d' ' -f1) ;;
+            eio) how=eio=$half want='!Input/output error' ;;
+            short | eintr) how=$fault want=$(md5sum < $f | cut -d' ' -f1) ;;
+            shrink) how=shrink=$half want=$(head -c $half $f | md5sum | cut -d' ' -f1) ;;
+            grow) how=grow=$half want=$({ cat $f; head -c 4096 /dev/zero | tr '\0' G; } | md5sum | cut -d' ' -f1) ;;
         esac
         printf 'md5\t%s\t%s\n' "$want" "$file" > list
         rows=$((rows + 1))
-        faulty $spec "$interp" "$script" list || fail "QAVFileDigest of the $f file, $fault"
+        faulty $how "$interp" "$script" list || fail "QAVFileDigest of the $f file, $fault"
         fired "QAVFileDigest of the $f file, $fault"
     done
 done
