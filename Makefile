@@ -30,7 +30,6 @@ deps-build:
 
 deps-test:
 	@sh scripts/deps.sh $(TEST_PKGS)
-	@sh scripts/deps-oorexx.sh
 
 deps-fuzz:
 	@sh scripts/deps.sh $(FUZZ_PKGS)
