@@ -26,6 +26,23 @@ ssize_t read_some(int fd, std::uint8_t* buf, std::size_t size, int& err) noexcep
     }
 }
 
+// A whole piece of FILE_CHUNK bytes, gathered over short reads, so that
+// the hand-over between the threads is paid once a piece: the bytes read
+// (fewer only at the end of the file, 0 there), or -1 with the errno in err.
+ssize_t read_piece(int fd, std::uint8_t* buf, int& err) noexcept
+{
+    std::size_t have = 0;
+    while (have < FILE_CHUNK) {
+        const ssize_t got = read_some(fd, buf + have, FILE_CHUNK - have, err);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(have);
+}
+
 int digest_loop(const Algorithm& algo, int fd, Stream& s) noexcept
 {
     std::uint8_t* buf = sys::alloc_chunks(1);
@@ -62,7 +79,7 @@ void* read_ahead(void* arg) noexcept
             pthread_cond_wait(&r.turn, &r.lock);
         pthread_mutex_unlock(&r.lock);
         int err = 0;
-        const ssize_t got = read_some(r.fd, r.buf + i * FILE_CHUNK, FILE_CHUNK, err);
+        const ssize_t got = read_piece(r.fd, r.buf + i * FILE_CHUNK, err);
         pthread_mutex_lock(&r.lock);
         r.got[i] = got;
         r.err[i] = err;
