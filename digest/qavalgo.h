@@ -209,16 +209,23 @@ QAV_INLINE void store_digest(const typename A::Engine::Word* state, std::uint8_t
 template <class A>
 inline constexpr std::size_t TEXT_SIZE = text_size(A::FORM, A::DIGEST);
 
+// The state after the n bytes at p, framed, from A's initial state.
+template <class A, class Compress>
+QAV_INLINE void compress_message(Compress compress, const std::uint8_t* p, std::size_t n,
+                                 typename A::Engine::Word* state) noexcept
+{
+    for (std::size_t i = 0; i < A::Engine::STATE_WORDS; ++i)
+        state[i] = A::INIT[i];
+    frame<typename A::Engine>(p, n, [&](const std::uint8_t* b, std::size_t k) { compress(state, b, k); });
+}
+
 // The one-shot digest over a given compression: the engine's own, or, for
 // the tests and benchmarks, one of its CPU variants.
 template <class A, class Compress>
 QAV_INLINE void digest_bytes_with(Compress compress, const std::uint8_t* p, std::size_t n, std::uint8_t* out) noexcept
 {
-    using E = typename A::Engine;
-    typename E::Word state[E::STATE_WORDS];
-    for (std::size_t i = 0; i < E::STATE_WORDS; ++i)
-        state[i] = A::INIT[i];
-    frame<E>(p, n, [&](const std::uint8_t* b, std::size_t k) { compress(state, b, k); });
+    typename A::Engine::Word state[A::Engine::STATE_WORDS];
+    compress_message<A>(compress, p, n, state);
     store_digest<A>(state, out);
 }
 
@@ -238,9 +245,7 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
     // of the digest's bytes between, which vector loads would wait for.
     using E = typename A::Engine;
     typename E::Word state[E::STATE_WORDS];
-    for (std::size_t i = 0; i < E::STATE_WORDS; ++i)
-        state[i] = A::INIT[i];
-    frame<E>(p, n, [&](const std::uint8_t* b, std::size_t k) { E::compress(state, b, k); });
+    compress_message<A>([](auto* w, const std::uint8_t* b, std::size_t k) { E::compress(w, b, k); }, p, n, state);
     words_text(A::FORM, E::ORDER == engine::Order::big, state, E::STATE_WORDS, A::DIGEST, text);
 #else
     std::uint8_t d[A::DIGEST];
