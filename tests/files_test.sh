@@ -6,6 +6,8 @@
 # Usage: files_test.sh INTERPRETER FILES_REXX [large]
 set -u
 interp=$1 script=$2 mode=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/public_copy.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -73,19 +75,7 @@ if [ "$(id -u)" -ne 0 ]; then
 elif ! command -v setpriv > /dev/null || ! $asnobody true 2> /dev/null; then
     echo "skipped: an unreadable file needs a user other than root, and setpriv cannot switch to nobody here"
 else
-    mkdir -p pub/lib
-    cp "$script" pub/files.rexx
-    # The library the loader would take: the first directory that has it.
-    ifs=$IFS IFS=:
-    for d in ${LD_LIBRARY_PATH:-}; do
-        found=
-        for n in libqavfunc.so libQAVFUNC.so; do
-            [ -e "$d/$n" ] && cp -L "$d/$n" pub/lib/ && found=yes
-        done
-        [ -n "$found" ] && break
-    done
-    IFS=$ifs
-    chmod -R a+rX pub
+    public_copy "$script" files.rexx
     script=$work/pub/files.rexx
     if ! $asnobody test -r "$script" || ! $asnobody "$interp" -v > /dev/null 2>&1; then
         echo "skipped: user nobody cannot reach $work or run $interp"

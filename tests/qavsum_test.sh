@@ -15,6 +15,7 @@
 set -u
 prog=$1 interp=${2:-}
 case $prog in /*) ;; *) prog=$PWD/$prog ;; esac
+. "$(cd "$(dirname "$0")" && pwd)/public_copy.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"           # the unreadable-file rows run as nobody
@@ -23,19 +24,7 @@ cd "$work" || exit 1
 # 700): run as root, every run takes copies of qavsum and of the library,
 # kept in $work.
 if [ "$(id -u)" = 0 ]; then
-    mkdir -p pub/lib
-    cp "$prog" pub/qavsum.rexx
-    # The library the loader would take: the first directory that has it.
-    ifs=$IFS IFS=:
-    for d in ${LD_LIBRARY_PATH:-}; do
-        found=
-        for n in libqavfunc.so libQAVFUNC.so; do
-            [ -e "$d/$n" ] && cp -L "$d/$n" pub/lib/ && found=yes
-        done
-        [ -n "$found" ] && break
-    done
-    IFS=$ifs
-    chmod -R a+rX pub
+    public_copy "$prog" qavsum.rexx
     prog=$work/pub/qavsum.rexx
     LD_LIBRARY_PATH=$work/pub/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
     export LD_LIBRARY_PATH
