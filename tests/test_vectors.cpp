@@ -193,6 +193,15 @@ TEST(Cpu, FeatureNamesOfTheSwitch)
     EXPECT_EQ(parse_names("sha_ni"), SHA_NI);
     EXPECT_EQ(parse_names("avx2,sha_ni"), AVX2 | SHA_NI);
     EXPECT_EQ(parse_names("arm_sha1,,arm_sha2,bogus,sha"), ARM_SHA1 | ARM_SHA2);
+    EXPECT_EQ(parse_names("sse41,pclmul,bmi2,avx512,vpclmul,arm_sha3,arm_crc32,arm_pmull"),
+              SSE41 | PCLMUL | BMI2 | AVX512 | VPCLMUL | ARM_SHA3 | ARM_CRC32 | ARM_PMULL);
+    // The probe's promises, which let a variant name one feature.
+    const std::uint32_t f = std::getenv("QAV_CPU_OFF") == nullptr ? features() : 0;
+    auto implies = [f](std::uint32_t a, std::uint32_t b) { return !(f & a) || (f & b) == b; };
+    EXPECT_TRUE(implies(AVX512, AVX2 | BMI2 | SSE41));
+    EXPECT_TRUE(implies(VPCLMUL, AVX512 | PCLMUL));
+    EXPECT_TRUE(implies(SHA_NI, SSSE3 | SSE41));
+    EXPECT_TRUE(implies(PCLMUL, SSSE3 | SSE41));
     // What QAV_CPU_OFF names is never used.
     EXPECT_EQ(features() & parse_names(std::getenv("QAV_CPU_OFF")), 0u);
 }
