@@ -12,6 +12,7 @@
 //       static constexpr Engine::Word INIT[Engine::STATE_WORDS];
 //       static constexpr std::size_t DIGEST; // bytes of digest (the state's first bytes)
 //       static constexpr TextForm FORM;      // its default text
+//       static constexpr bool HMAC;          // optional: false where it has no HMAC
 //   };
 //
 // From it come the one-shot digest (digest_bytes, digest_text), the
@@ -181,6 +182,9 @@ struct Algorithm {
     void (*final)(Stream& s, std::uint8_t* digest) noexcept;
     // The default text of the n bytes at p.
     void (*digest_text)(const std::uint8_t* p, std::size_t n, char* text) noexcept;
+    // The digest's bytes of the n bytes at p.
+    void (*digest)(const std::uint8_t* p, std::size_t n, std::uint8_t* out) noexcept;
+    bool hmac;  // whether it has an HMAC (RFC 2104)
 };
 
 // The digest: the state's words in the engine's byte order, cut to DIGEST bytes.
@@ -300,6 +304,17 @@ void stream_final(Stream& s, std::uint8_t* digest) noexcept
     store_digest<A>(w, digest);
 }
 
+// Whether A has an HMAC: every digest here unless its description says
+// HMAC = false.
+template <class A>
+constexpr bool has_hmac() noexcept
+{
+    if constexpr (requires { A::HMAC; })
+        return A::HMAC;
+    else
+        return true;
+}
+
 template <class A>
 constexpr Algorithm row_of() noexcept
 {
@@ -307,7 +322,7 @@ constexpr Algorithm row_of() noexcept
     static_assert(TEXT_SIZE<A> <= MAX_TEXT && sizeof(typename E::Word) * E::STATE_WORDS <= sizeof(StateWords));
     return {A::NAMES,        A::ID,           E::BLOCK,           sizeof(typename E::Word), E::STATE_WORDS,
             A::DIGEST,       TEXT_SIZE<A>,    A::FORM,            stream_init<A>,           stream_update<E>,
-            stream_final<A>, digest_text<A>};
+            stream_final<A>, digest_text<A>,  digest_bytes<A>,  has_hmac<A>()};
 }
 
 // The rows of Descriptions, in its order.

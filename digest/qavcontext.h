@@ -3,10 +3,11 @@
 // shared, and the same context can be continued twice.
 //
 // Layout, every number little-endian:
-//   8 bytes   CONTEXT_TAG (7 bytes) and the algorithm's id
+//   8 bytes   CONTEXT_TAG (7 bytes) and the algorithm's id, plus 128 for an HMAC
 //   8 bytes   the count of bytes digested so far
 //   W bytes   the state words (the algorithm's word size × its word count)
 //   B bytes   the pending bytes (count mod B of them), then zeros
+//   W bytes   HMAC only: the outer digest's state words after its key block
 //   4 bytes   the CRC-32C of all the bytes before it
 // where B is the algorithm's block size. A string is a context only when
 // it has exactly this length for its id, its pending area is zero past the
@@ -28,16 +29,25 @@ namespace qav {
 inline constexpr char CONTEXT_TAG[7] = {'Q', 'A', 'V', 'c', 't', 'x', '2'};
 inline constexpr std::size_t CONTEXT_HEAD = 16;
 inline constexpr std::size_t CONTEXT_CHECK = 4;
-inline constexpr std::size_t CONTEXT_MAX = CONTEXT_HEAD + sizeof(StateWords) + MAX_BLOCK + CONTEXT_CHECK;
+inline constexpr std::size_t CONTEXT_MAX = CONTEXT_HEAD + 2 * sizeof(StateWords) + MAX_BLOCK + CONTEXT_CHECK;
+inline constexpr std::uint8_t CONTEXT_HMAC = 0x80;
 
-std::size_t context_size(const Algorithm& algo) noexcept;
+// What a context carries: a digest's stream, or an HMAC's inner stream and
+// its outer one, which has taken its key block (count B, nothing pending).
+struct Progress {
+    Stream stream;
+    Stream outer;
+    bool hmac = false;
+};
 
-// Writes the context of `s` to out (context_size bytes); returns its length.
-std::size_t encode_context(const Algorithm& algo, const Stream& s, char* out) noexcept;
+std::size_t context_size(const Algorithm& algo, bool hmac = false) noexcept;
 
-// The algorithm of the context in the n bytes at p, with its stream in
-// `s`; null, and nothing read past p + n, when they are not a context.
-const Algorithm* decode_context(const char* p, std::size_t n, Stream& s) noexcept;
+// Writes the context of `p` to out (context_size bytes); returns its length.
+std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) noexcept;
+
+// The algorithm of the context in the n bytes at p, with what it carries
+// in `out`; null, and nothing read past p + n, when they are not a context.
+const Algorithm* decode_context(const char* p, std::size_t n, Progress& out) noexcept;
 
 // CRC-32C (Castagnoli, reflected, as iSCSI and ext4 use it) of n bytes.
 std::uint32_t crc32c(const std::uint8_t* p, std::size_t n) noexcept;

@@ -62,6 +62,12 @@ void hex_lower(const std::uint8_t* d, std::size_t n, char* out) noexcept
 #endif
 }
 
+void hex_upper(const std::uint8_t* d, std::size_t n, char* out) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+        byte_hex(out + 2 * i, HEX_UPPER, d[i]);
+}
+
 void sha_groups(const std::uint8_t* d, std::size_t n, char* out) noexcept
 {
 #if defined(__SSE2__)

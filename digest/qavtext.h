@@ -22,6 +22,9 @@ void hex_lower(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 // The same from the table alone, which hex_lower uses where there is no SSE2.
 void hex_lower_table(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 
+// 2n upper-case hex digits of the n bytes at d.
+void hex_upper(const std::uint8_t* d, std::size_t n, char* out) noexcept;
+
 // Groups of 8 upper-case hex digits (4 bytes each), a blank between groups.
 void sha_groups(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 

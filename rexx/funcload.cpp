@@ -45,6 +45,8 @@ constinit const FNCROW RXFNCTABLE[FNCROWS] = {
     ROW("QAV_SHA256", QAV_SHA256, Role::string_digest, "SHA-256 of a string", "SHA256"),
     ROW("QAV_SHA512", QAV_SHA512, Role::string_digest, "SHA-512 of a string", "SHA512"),
     ROW("QAVDigest", QAVDigest, Role::digest, "the digest of a string by any algorithm"),
+    ROW("QAVHmac", QAVHmac, Role::hmac, "the HMAC of a string under a key"),
+    ROW("QAVHmacInit", QAVHmacInit, Role::hmac_init, "a context for the HMAC of data that comes in pieces"),
 };
 
 constinit const char QAVMODULE[] = "QAVFUNC";

@@ -26,6 +26,8 @@ enum class Role {
     init,           // the incremental functions
     update,
     final,
+    hmac,           // QAVHmac: the HMAC of a string under a key
+    hmac_init,      // QAVHmacInit: a context for an HMAC
 };
 
 struct FNCROW {
@@ -38,7 +40,7 @@ struct FNCROW {
     const char* what;
 };
 
-inline constexpr std::size_t FNCROWS = 13;
+inline constexpr std::size_t FNCROWS = 15;
 extern const FNCROW RXFNCTABLE[FNCROWS];
 
 // The name under which the host loads this library.

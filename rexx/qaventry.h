@@ -7,6 +7,7 @@
 #include "qavhost.h"
 #include "rxsutils.h"
 #include "digest/qavalgo.h"
+#include "digest/qavform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,8 @@ QAV_ENTRY(QAVFileDigest);
 QAV_ENTRY(QAVDigestInit);
 QAV_ENTRY(QAVDigestUpdate);
 QAV_ENTRY(QAVDigestFinal);
+QAV_ENTRY(QAVHmac);
+QAV_ENTRY(QAVHmacInit);
 
 namespace qav {
 
@@ -47,13 +50,15 @@ QAV_INLINE HostRet hand_back_text(std::size_t size, Write&& write, HostString* r
     return rc == 0 ? RC_OK : RC_STORAGE;
 }
 
-// Hands back the default text of a digest of `algo`; 445 when the result
-// needs a block and that is refused.
-inline HostRet hand_back_digest(const Algorithm& algo, const std::uint8_t* digest, HostString* result) noexcept
+// Hands back a digest of `algo` in `form`; 445 when the result needs a
+// block and that is refused. Binary results may hold any byte, NULs too.
+inline HostRet hand_back_digest(const Algorithm& algo, Form form, const std::uint8_t* digest,
+                                HostString* result) noexcept
 {
-    char text[MAX_TEXT];
-    render(algo.form, digest, algo.digest_size, text);
-    return COPYRESULT(text, algo.text_size, algo.text_size, *result) == 0 ? RC_OK : RC_STORAGE;
+    char text[MAX_FORM_TEXT];
+    const std::size_t n = form_size(form, algo, algo.digest_size);
+    render_form(form, algo, digest, algo.digest_size, text);
+    return COPYRESULT(text, n, n, *result) == 0 ? RC_OK : RC_STORAGE;
 }
 
 // A string digest function of algorithm A. Everything lives on this call's
@@ -79,6 +84,24 @@ inline const Algorithm* algorithm_arg(HostCount argc, HostArgs argv, HostCount i
 {
     const bool named = argc > i && argv[i].strptr != nullptr;
     return find_algorithm(named ? argv[i].strptr : nullptr, named ? argv[i].strlength : 0);
+}
+
+// The form named by argument i: the standard form when it is omitted or
+// empty; false when it names none.
+inline bool form_arg(HostCount argc, HostArgs argv, HostCount i, Form& form) noexcept
+{
+    const bool named = argc > i && argv[i].strptr != nullptr;
+    return find_form(named ? argv[i].strptr : nullptr, named ? argv[i].strlength : 0, form);
+}
+
+// Argument i as bytes: false when it is omitted.
+inline bool bytes_arg(HostCount argc, HostArgs argv, HostCount i, const std::uint8_t*& p, std::size_t& n) noexcept
+{
+    if (argc <= i || argv[i].strptr == nullptr)
+        return false;
+    p = bytes_of(argv[i]);
+    n = argv[i].strlength;
+    return true;
 }
 
 }  // namespace qav

@@ -1,5 +1,5 @@
-// QAVFileDigest(file [, algorithm [, variable]]): the digest of a file's
-// bytes, read by the package.
+// QAVFileDigest(file [, algorithm [, variable [, form]]]): the digest of a
+// file's bytes, read by the package.
 #include "qaventry.h"
 #include "digest/qavfile.h"
 
@@ -15,6 +15,9 @@ QAV_ENTRY(QAVFileDigest)
     const Algorithm* algo = algorithm_arg(argc, argv, 1);
     if (algo == nullptr)
         return RC_ALGORITHM;
+    Form form;
+    if (!form_arg(argc, argv, 3, form))
+        return RC_FORM;
     const bool reason = argc > 2 && argv[2].strptr != nullptr && argv[2].strlength > 0;
 
     // The name as the system takes it: NUL-terminated, so a name with a
@@ -43,5 +46,5 @@ QAV_ENTRY(QAVFileDigest)
     }
     if (err != 0)
         return COPYRESULT("", 0, 0, *result) == 0 ? RC_OK : RC_STORAGE;
-    return hand_back_digest(*algo, digest, result);
+    return hand_back_digest(*algo, form, digest, result);
 }

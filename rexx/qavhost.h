@@ -89,6 +89,7 @@ inline constexpr HostRet RC_ALGORITHM = 446;  // no such algorithm
 inline constexpr HostRet RC_FILE = 447;       // a file not read, and no variable for the reason
 inline constexpr HostRet RC_VARIABLE = 448;   // the variable named for the reason cannot be set
 inline constexpr HostRet RC_CONTEXT = 449;    // not a context of the incremental functions
+inline constexpr HostRet RC_FORM = 450;       // no such form for a digest
 
 }  // namespace qav
 

@@ -1,28 +1,29 @@
-// The incremental functions QAVDigestInit, QAVDigestUpdate and
-// QAVDigestFinal, and the context they pass between them.
+// The incremental functions QAVDigestInit, QAVHmacInit, QAVDigestUpdate
+// and QAVDigestFinal, and the context they pass between them.
 #include "qaventry.h"
 #include "digest/qavcontext.h"
+#include "digest/qavhmac.h"
 
 namespace qav {
 namespace {
 
-HostRet hand_back_context(const Algorithm& algo, const Stream& s, HostString* result) noexcept
+HostRet hand_back_context(const Algorithm& algo, const Progress& p, HostString* result) noexcept
 {
     char ctx[CONTEXT_MAX];
-    const std::size_t n = encode_context(algo, s, ctx);
+    const std::size_t n = encode_context(algo, p, ctx);
     return COPYRESULT(ctx, n, n, *result) == 0 ? RC_OK : RC_STORAGE;
 }
 
 // What QAVDigestUpdate and QAVDigestFinal share: 443 without arguments,
-// 449 when the first is not a context, else then(algorithm, stream).
+// 449 when the first is not a context, else then(algorithm, progress).
 template <class Then>
 HostRet with_context(HostCount argc, HostArgs argv, Then&& then) noexcept
 {
     if (argc < 1)
         return RC_NOARGS;
-    Stream s;
-    const Algorithm* algo = argv[0].strptr != nullptr ? decode_context(argv[0].strptr, argv[0].strlength, s) : nullptr;
-    return algo != nullptr ? then(*algo, s) : RC_CONTEXT;
+    Progress p;
+    const Algorithm* algo = argv[0].strptr != nullptr ? decode_context(argv[0].strptr, argv[0].strlength, p) : nullptr;
+    return algo != nullptr ? then(*algo, p) : RC_CONTEXT;
 }
 
 }  // namespace
@@ -33,25 +34,50 @@ QAV_ENTRY(QAVDigestInit)
     const qav::Algorithm* algo = qav::algorithm_arg(argc, argv, 0);
     if (algo == nullptr)
         return qav::RC_ALGORITHM;
-    qav::Stream s;
-    algo->init(s);
-    return qav::hand_back_context(*algo, s, result);
+    qav::Progress p;
+    algo->init(p.stream);
+    return qav::hand_back_context(*algo, p, result);
+}
+
+// QAVHmacInit(key [, algorithm]): a context whose final is the HMAC of the
+// data under the key.
+QAV_ENTRY(QAVHmacInit)
+{
+    using namespace qav;
+    const std::uint8_t* key;
+    std::size_t kn;
+    if (!bytes_arg(argc, argv, 0, key, kn))
+        return RC_NOARGS;
+    const Algorithm* algo = algorithm_arg(argc, argv, 1);
+    if (algo == nullptr || !algo->hmac)
+        return RC_ALGORITHM;
+    Progress p;
+    p.hmac = true;
+    hmac_init(*algo, key, kn, p.stream, p.outer);
+    return hand_back_context(*algo, p, result);
 }
 
 QAV_ENTRY(QAVDigestUpdate)
 {
-    return qav::with_context(argc, argv, [&](const qav::Algorithm& algo, qav::Stream& s) {
+    return qav::with_context(argc, argv, [&](const qav::Algorithm& algo, qav::Progress& p) {
         if (argc > 1 && argv[1].strptr != nullptr)
-            algo.update(s, qav::bytes_of(argv[1]), argv[1].strlength);
-        return qav::hand_back_context(algo, s, result);
+            algo.update(p.stream, qav::bytes_of(argv[1]), argv[1].strlength);
+        return qav::hand_back_context(algo, p, result);
     });
 }
 
+// QAVDigestFinal(context [, form]).
 QAV_ENTRY(QAVDigestFinal)
 {
-    return qav::with_context(argc, argv, [&](const qav::Algorithm& algo, qav::Stream& s) {
+    return qav::with_context(argc, argv, [&](const qav::Algorithm& algo, qav::Progress& p) {
+        qav::Form form;
+        if (!qav::form_arg(argc, argv, 1, form))
+            return qav::RC_FORM;
         std::uint8_t digest[qav::MAX_DIGEST];
-        algo.final(s, digest);
-        return qav::hand_back_digest(algo, digest, result);
+        if (p.hmac)
+            qav::hmac_final(algo, p.stream, p.outer, digest);
+        else
+            algo.final(p.stream, digest);
+        return qav::hand_back_digest(algo, form, digest, result);
     });
 }

@@ -9,8 +9,8 @@ QAV_ENTRY(QAV_SHA) { return qav::string_digest<qav::Sha1, true>(argc, argv, resu
 QAV_ENTRY(QAV_SHA256) { return qav::string_digest<qav::Sha256, false>(argc, argv, result); }
 QAV_ENTRY(QAV_SHA512) { return qav::string_digest<qav::Sha512, false>(argc, argv, result); }
 
-// QAVDigest(string [, algorithm]): the empty string has its standard digest
-// under every algorithm, SHA-1's included.
+// QAVDigest(string [, algorithm [, form]]): the empty string has its
+// standard digest under every algorithm, SHA-1's included.
 QAV_ENTRY(QAVDigest)
 {
     using namespace qav;
@@ -19,8 +19,15 @@ QAV_ENTRY(QAVDigest)
     const Algorithm* algo = algorithm_arg(argc, argv, 1);
     if (algo == nullptr)
         return RC_ALGORITHM;
+    Form form;
+    if (!form_arg(argc, argv, 2, form))
+        return RC_FORM;
     const auto& first = argv[0];
     const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
-    return hand_back_text(
-        algo->text_size, [&](char* text) { algo->digest_text(bytes_of(first), n, text); }, result);
+    if (form == Form::standard)
+        return hand_back_text(
+            algo->text_size, [&](char* text) { algo->digest_text(bytes_of(first), n, text); }, result);
+    std::uint8_t digest[MAX_DIGEST];
+    algo->digest(bytes_of(first), n, digest);
+    return hand_back_digest(*algo, form, digest, result);
 }

@@ -24,7 +24,8 @@ const Row kTable[] = {
     {"QAVFileDigest", "QAVFileDigest"}, {"QAVDigestInit", "QAVDigestInit"},
     {"QAVDigestUpdate", "QAVDigestUpdate"}, {"QAVDigestFinal", "QAVDigestFinal"},
     {"QAV_SHA256", "QAV_SHA256"},           {"QAV_SHA512", "QAV_SHA512"},
-    {"QAVDigest", "QAVDigest"},
+    {"QAVDigest", "QAVDigest"},             {"QAVHmac", "QAVHmac"},
+    {"QAVHmacInit", "QAVHmacInit"},
 };
 
 class Loaders : public ::testing::Test {

@@ -190,7 +190,7 @@ TEST_F(Incremental, DecoderNeverReadsPastTheString)
     const std::string good = update(init("SHA"), bytes(10, 4));
     for (std::size_t n = 0; n <= good.size(); ++n) {
         std::vector<char> exact(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-        qav::Stream s;
+        qav::Progress s;
         const auto* algo = qav::decode_context(exact.data(), exact.size(), s);
         EXPECT_EQ(algo != nullptr, n == good.size()) << n;
     }

@@ -4,6 +4,7 @@
 // functions gives what continuing the decoded stream gives.
 #include "../fakehost.h"
 #include "digest/qavcontext.h"
+#include "digest/qavhmac.h"
 #include "rexx/qaventry.h"
 
 #include <cstdio>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fakehost::reset();
     const char* p = reinterpret_cast<const char*>(data);
-    qav::Stream s;
+    qav::Progress s;
     const qav::Algorithm* algo = qav::decode_context(p, size, s);
 
     fakehost::Arg args[2] = {{static_cast<qav::HostLength>(size), const_cast<char*>(p)}, {3, const_cast<char*>("abc")}};
@@ -52,12 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("an accepted context does not encode back to itself");
     std::uint8_t digest[qav::MAX_DIGEST];
     char want[qav::MAX_TEXT];
-    qav::Stream copy = s;
-    algo->final(copy, digest);
+    qav::Progress copy = s;
+    if (s.hmac)
+        qav::hmac_final(*algo, copy.stream, copy.outer, digest);
+    else
+        algo->final(copy.stream, digest);
     qav::render(algo->form, digest, algo->digest_size, want);
     if (text != std::string(want, algo->text_size))
         fail("QAVDigestFinal differs from the decoded stream's digest");
-    algo->update(s, reinterpret_cast<const std::uint8_t*>("abc"), 3);
+    algo->update(s.stream, reinterpret_cast<const std::uint8_t*>("abc"), 3);
     if (qav::encode_context(*algo, s, again) != updated.size() || std::memcmp(again, updated.data(), updated.size()) != 0)
         fail("QAVDigestUpdate differs from updating the decoded stream");
     return 0;

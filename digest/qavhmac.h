@@ -1,0 +1,29 @@
+// HMAC (RFC 2104, FIPS 198-1) over any algorithm of the table that has it:
+// the digest of (K0 xor opad) and the digest of (K0 xor ipad) and the
+// message, where K0 is the key, or its digest when it is longer than the
+// block, zero-filled to the block.
+#pragma once
+
+#include "qavalgo.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qav {
+
+// An HMAC in progress is two ordinary streams of the algorithm: the inner
+// digest, which takes the message, and the outer one, which has taken its
+// key block and waits for the inner digest.
+
+// Keys the pair with the n bytes at key; any length, none included.
+void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, Stream& inner, Stream& outer) noexcept;
+
+// The HMAC of what the inner stream has taken: algo.digest_size bytes.
+// Both streams are spent.
+void hmac_final(const Algorithm& algo, Stream& inner, Stream& outer, std::uint8_t* mac) noexcept;
+
+// The HMAC of the n bytes at p under the kn bytes at key.
+void hmac(const Algorithm& algo, const std::uint8_t* key, std::size_t kn, const std::uint8_t* p, std::size_t n,
+          std::uint8_t* mac) noexcept;
+
+}  // namespace qav
