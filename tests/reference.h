@@ -11,6 +11,7 @@
 #include <openssl/md4.h>
 #include <openssl/md5.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/sha.h>
 #endif
 
@@ -267,6 +268,79 @@ inline std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed = 1)
         v[i] = static_cast<std::uint8_t>(x);
     }
     return v;
+}
+
+// The bytes of a digest text: hex digits in either case, blanks ignored.
+inline std::vector<std::uint8_t> unhex(const std::string& t)
+{
+    std::vector<std::uint8_t> out;
+    int half = -1;
+    for (char c : t) {
+        if (c == ' ')
+            continue;
+        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+        if (half < 0) {
+            half = v;
+        } else {
+            out.push_back(static_cast<std::uint8_t>(half << 4 | v));
+            half = -1;
+        }
+    }
+    return out;
+}
+
+// The reference digest's bytes.
+inline std::vector<std::uint8_t> raw_by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
+{
+    return unhex(by_name(name, p, n));
+}
+
+// HMAC as RFC 2104 builds it on a reference digest with block size B.
+inline std::vector<std::uint8_t> hmac_over(const std::string& name, std::size_t B, const std::uint8_t* key,
+                                           std::size_t kn, const std::uint8_t* p, std::size_t n)
+{
+    std::vector<std::uint8_t> k0 = kn > B ? raw_by_name(name, key, kn) : std::vector<std::uint8_t>(key, key + kn);
+    k0.resize(B, 0);
+    std::vector<std::uint8_t> in(B), out(B);
+    for (std::size_t i = 0; i < B; ++i) {
+        in[i] = k0[i] ^ 0x36;
+        out[i] = k0[i] ^ 0x5C;
+    }
+    in.insert(in.end(), p, p + n);
+    const auto inner = raw_by_name(name, in.data(), in.size());
+    out.insert(out.end(), inner.begin(), inner.end());
+    return raw_by_name(name, out.data(), out.size());
+}
+
+// The reference HMAC's bytes: OpenSSL's HMAC(), but for MD4, which
+// OpenSSL 3 keeps in its legacy provider, and on Windows, where the
+// reference digests are libgcrypt's: there RFC 2104's construction over
+// the reference digest.
+inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_t* key, std::size_t kn,
+                                      const std::uint8_t* p, std::size_t n)
+{
+    const std::size_t B = name == "SHA512" || name == "SHA384" || name.rfind("SHA512/", 0) == 0 ? 128 : 64;
+#if !defined(_WIN32)
+    struct Evp {
+        const char* name;
+        const EVP_MD* (*md)();
+    };
+    static const Evp algos[] = {{"MD5", EVP_md5},       {"SHA", EVP_sha1},       {"SHA256", EVP_sha256},
+                                {"SHA512", EVP_sha512}, {"SHA224", EVP_sha224},  {"SHA384", EVP_sha384},
+                                {"SHA512/224", EVP_sha512_224}, {"SHA512/256", EVP_sha512_256}};
+    for (const auto& a : algos) {
+        if (name == a.name) {
+            unsigned char d[EVP_MAX_MD_SIZE];
+            unsigned int len = 0;
+            // HMAC() takes a null data pointer for no data, not a null key.
+            static const unsigned char none = 0;
+            if (HMAC(a.md(), kn > 0 ? key : &none, static_cast<int>(kn), n > 0 ? p : &none, n, d, &len) == nullptr)
+                throw std::runtime_error("HMAC failed for " + name);
+            return std::vector<std::uint8_t>(d, d + len);
+        }
+    }
+#endif
+    return hmac_over(name, B, key, kn, p, n);
 }
 
 }  // namespace ref
