@@ -113,12 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args[0].strlength = static_cast<qav::HostLength>(len);
     }
     const bool second = (argshape >> 3) & 1;
-    if (second && (row.role == qav::Role::digest || row.role == qav::Role::file))
+    if (second && (row.role == qav::Role::digest || row.role == qav::Role::file || row.role == qav::Role::hmac_init))
         args[1] = fakehost::arg(algname);
     else if (second) {
         args[1].strptr = reinterpret_cast<char*>(copy);
         args[1].strlength = static_cast<qav::HostLength>(len);
     }
+    if (row.role == qav::Role::hmac)
+        args[2] = fakehost::arg(algname);
 
     // The host's buffer, exactly as large as it says.
     char* hostbuf = result_null ? nullptr : static_cast<char*>(std::malloc(result_size ? result_size : 1));
@@ -136,7 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The algorithm the call names, if the second argument or the first
     // (QAVDigestInit) is one; MD5 when omitted.
     const bool names_algorithm = (row.role == qav::Role::init && argc > 0 && first > 0) ||
-                                 ((row.role == qav::Role::digest || row.role == qav::Role::file) && argc > 1 && second);
+                                 ((row.role == qav::Role::digest || row.role == qav::Role::file ||
+                                   row.role == qav::Role::hmac_init) &&
+                                  argc > 1 && second) ||
+                                 (row.role == qav::Role::hmac && argc > 2);
     const qav::Algorithm* algo = names_algorithm ? qav::find_algorithm(algname.data(), algname.size())
                                                  : qav::algorithms_begin();
     if (row.role == qav::Role::loader) {
@@ -183,6 +188,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string want = ref::by_name(algo->names.name, second ? copy : nullptr, second ? len : 0);
             if (urc != 0 || frc != 0 || text != want)
                 fail("a context from QAVDigestInit did not give the digest", fn, text, want);
+        }
+    } else if (row.role == qav::Role::hmac || row.role == qav::Role::hmac_init) {
+        const bool one_shot = row.role == qav::Role::hmac;
+        const bool missing = args[0].strptr == nullptr || (one_shot && (argc < 2 || args[1].strptr == nullptr));
+        if (missing) {
+            if (rc != 443 || !untouched)
+                fail("a missing key or data must give 443 with the result untouched", fn, got, "");
+        } else if (algo == nullptr || !algo->hmac) {
+            if (rc != 446 || !untouched)
+                fail("an algorithm without an HMAC must give 446 with the result untouched", fn, got, algname);
+        } else if (rc != 0) {
+            fail("an HMAC call with a known algorithm failed", fn, std::to_string(rc), algo->names.name);
+        } else {
+            const auto* key = reinterpret_cast<const std::uint8_t*>(args[0].strptr);
+            std::string mac = got;
+            const std::uint8_t* d = one_shot ? reinterpret_cast<const std::uint8_t*>(args[1].strptr) : copy;
+            const std::size_t dn = one_shot ? args[1].strlength : len;
+            if (!one_shot) {
+                qav::HostRet urc = 0, frc = 0;
+                fakehost::Arg piece;
+                piece.strptr = reinterpret_cast<char*>(copy);
+                piece.strlength = static_cast<qav::HostLength>(len);
+                const std::string ctx = call(row_of(qav::Role::update), {fakehost::arg(got), piece}, urc);
+                mac = call(row_of(qav::Role::final), {fakehost::arg(ctx)}, frc);
+                if (urc != 0 || frc != 0)
+                    fail("a context from QAVHmacInit was refused", fn, mac, "");
+            }
+            const auto want = ref::hmac(algo->names.name, key, args[0].strlength, d, dn);
+            if (mac.size() != algo->text_size || ref::unhex(mac) != want)
+                fail("wrong HMAC", fn, mac, ref::hex_text(want.data(), want.size()));
         }
     } else {
         // QAVDigestUpdate and QAVDigestFinal given any bytes: a context, or 449.
