@@ -30,10 +30,12 @@ tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512'
 taglens = '32 32 40 56 64 96 128'
 
 /* Long options in coreutils' order, which its ambiguity messages list. */
-longs = 'algorithm check ignore-missing quiet status warn strict tag zero binary text help version'
+longs = 'algorithm check ignore-missing quiet status warn strict tag zero binary text help version',
+        'base64 raw untagged'
 alg = 'md5'
 binary = -1                       /* -1: neither -b nor -t given */
 check = 0; status = 0; warn = 0; quiet = 0; strict = 0; tag = 0; ignmiss = 0; zero = 0
+b64 = 0; raw = 0                  /* --base64, --raw: the digest's form */
 files.0 = 0
 
 /* Regina's -a calls the program as a subroutine, one argument per word;
@@ -112,6 +114,7 @@ do while i <= argc
 end
 
 /* The combinations coreutils refuses, in the order it checks them. */
+if b64 & raw then call badopt '--base64 and --raw are mutually exclusive'
 if tag & binary = 0 then call badopt '--tag does not support --text mode'
 if zero & check then call badopt 'the --zero option is not supported when verifying checksums'
 if tag & check then call badopt 'the --tag option is meaningless when verifying checksums'
@@ -126,6 +129,10 @@ if \check then do
   if strict then call badopt 'the --strict' only
 end
 if files.0 = 0 then call operand '-'
+else if files.0 > 1 & raw then do
+  call charout 'stderr', me': the --raw option is not supported with multiple files' || nl
+  exit 1
+end
 
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 if QAVLoadOk() = 0 then do
@@ -140,7 +147,7 @@ end
 /* The algorithm: its name in BSD lines and messages, its hex length. */
 label = translate(alg, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
 hl = hexlen(label)
-issha = label == 'SHA1'           /* the library gives SHA-1 in upper case, in groups */
+b64c = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'
 /* Standard input as a REXX stream: each interpreter has its own name. */
 parse version ver
 oorexx = left(ver, 11) == 'REXX-ooRexx'
@@ -161,17 +168,23 @@ end
 else do
   if binary = 1 then mark = ' *'; else mark = '  '
   if zero then eol = '00'x; else eol = nl
+  form = 'hex'
+  if b64 then form = 'base64'
+  if raw then form = 'binary'
   do f = 1 to files.0
     name = files.f
     path = name
     if path == '-' then path = '/dev/stdin'
-    sum = QAVFileDigest(path, label, 'err')
+    sum = QAVFileDigest(path, label, 'err', form)
     if err \== '' then do
       call complain quotef(name)':' err
       rc = 1
       iterate
     end
-    if issha then sum = translate(space(sum, 0), lower, upper)
+    if raw then do                /* the bytes alone, as cksum --raw writes them */
+      call put sum
+      iterate
+    end
     esc = ''
     if \zero then if verify(name, '\'nl || cr, 'M') > 0 then do
       esc = '\'
@@ -188,7 +201,7 @@ exit rc
 /* ---------------------------------------------------------------------- */
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
-checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower upper,
+checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b64c,
     status warn quiet strict ignmiss enoent sayok stdinname eisdir enotdir oorexx tags taglens
   parse arg cf
   isstdin = cf == '-'
@@ -285,6 +298,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower u
       name = substr(line, hl3)
       hex = left(line, hl)
       lalg = label
+      kind = 'hex'
     end
     else do
       call parseline
@@ -298,7 +312,8 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower u
     end
 
     good = 1
-    sum = QAVFileDigest(path, lalg, 'err')
+    if kind == 'hex' then sum = QAVFileDigest(path, lalg, 'err', 'hex')
+    else sum = QAVFileDigest(path, lalg, 'err', 'base64')
     if err \== '' then do
       if ignmiss then if err == enoent then iterate
       nfail = nfail + 1
@@ -306,8 +321,9 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl issha hexd lower u
       if \status then call put shownname(name)': FAILED open or read'nl
       iterate
     end
-    if lalg == 'SHA1' then sum = space(sum, 0)
-    if translate(sum) == translate(hex) then do
+    if kind == 'hex' then same = translate(sum) == translate(hex)
+    else same = sum == hex        /* base64 is matched exactly */
+    if same then do
       matched = 1
       if sayok then
         if pos(nl, name) = 0 then call put name': OK'nl
@@ -347,8 +363,10 @@ malformed:
 /* Every other line, parsed as coreutils does: leading blanks, an escaped
    name ("\" first), BSD lines "ALG (name) = hex" (the tag picks the
    algorithm), "hex  name", "hex *name" and the single-blank "bsd
-   reversed" form. Sets ok (-1 to skip the line, 0 malformed, 1 good),
-   name, hex and lalg. A NUL ends a name or digest, as in C. */
+   reversed" form. The digest is hex, or base64 as cksum --base64 writes
+   it. Sets ok (-1 to skip the line, 0 malformed, 1 good), name, hex (the
+   digest as written), kind (hex or b64) and lalg. A NUL ends a name or
+   digest, as in C. */
 parseline:
   ok = -1
   if line == '' | left(line, 1) == '#' then return
@@ -385,15 +403,29 @@ parseline:
     k = verify(rest, '2009'x)
     if k = 0 then hex = ''
     else hex = cstring(substr(rest, k))
+    kind = 'hex'
     ok = length(hex) = hexlen(lalg) & verify(hex, hexd) = 0
+    if \ok then do
+      kind = 'b64'
+      ok = isb64(hex, hexlen(lalg))
+    end
     return
   end
-  if length(line) - k + 1 < hl2 then return
+  /* The digest: hex, else base64, each followed by a blank. */
+  kind = 'hex'
+  dl = hl
   hex = substr(line, k, hl)
   c = substr(line, k + hl, 1)
-  if c \== ' ' & c \== '09'x then return
-  if verify(hex, hexd) > 0 then return
-  k = k + hl1
+  if (c \== ' ' & c \== '09'x) | verify(hex, hexd) > 0 | length(hex) < hl then do
+    kind = 'b64'
+    dl = b64len(hl)
+    hex = substr(line, k, dl)
+    c = substr(line, k + dl, 1)
+    if c \== ' ' & c \== '09'x then return
+    if \isb64(hex, hl) then return
+  end
+  if length(line) - k + 1 < dl + 2 then return
+  k = k + dl + 1
   c = substr(line, k, 1)
   if k = length(line) | (c \== ' ' & c \== '*') then do
     if bsdrev = 0 then return
@@ -477,6 +509,12 @@ option:
     when arg(1) == 'tag' then do; tag = 1; binary = 1; end
     when arg(1) == 'zero' then zero = 1
     when arg(1) == 'text' then binary = 0
+    when arg(1) == 'base64' then b64 = 1
+    when arg(1) == 'raw' then raw = 1
+    when arg(1) == 'untagged' then do
+      if tag then binary = -1
+      tag = 0
+    end
     when arg(1) == 'help' then call usage
     otherwise call version
   end
@@ -499,7 +537,10 @@ usage:
     '                          sha384 or sha512'nl ||,
     '  -b, --binary          read in binary mode'nl ||,
     '  -c, --check           read checksums from the FILEs and check them'nl ||,
+    '      --base64          emit base64-encoded digests, not hexadecimal'nl ||,
+    '      --raw             emit a raw binary digest, not hexadecimal'nl ||,
     '      --tag             create a BSD-style checksum'nl ||,
+    '      --untagged        create a reversed style checksum, without digest type'nl ||,
     '  -t, --text            read in text mode (default)'nl ||,
     '  -z, --zero            end each output line with NUL, not newline,'nl ||,
     '                          and disable file name escaping'nl ||,
@@ -574,6 +615,18 @@ complain:
 /* The digest's length in hex digits, by its BSD tag. */
 hexlen: procedure expose tags taglens
   return word(taglens, tagno(arg(1)))
+
+/* The length of the base64 form of a digest of arg(1) hex digits. */
+b64len: procedure
+  return (arg(1) / 2 + 2) % 3 * 4
+
+/* Whether arg(1) is the base64 form of a digest of arg(2) hex digits:
+   its length, its letters, and exactly the padding its length needs. */
+isb64: procedure expose b64c
+  parse arg d, hl
+  pads = (3 - (hl / 2) // 3) // 3
+  if length(d) \= b64len(hl) then return 0
+  return verify(left(d, length(d) - pads), b64c) = 0 & right(d, pads) == copies('=', pads)
 
 /* The place of arg(1) in the table of tags, 0 when it is none of them;
    compared whole, so blanks in it match nothing. */

@@ -490,6 +490,57 @@ printf '%s\n' "qavsum: unmatched \" in the command line" "Try 'qavsum --help' fo
 expect "one string, unmatched quote: status" "$?" 1
 expect "one string, unmatched quote" "$(cat our.out our.err)" "$(cat want.err)"
 
+# --base64, --raw and --untagged, which coreutils 9.1 lacks: the expected
+# lines and codes are those of coreutils' own tests of them in later
+# versions (tests/cksum/cksum-base64.pl, cksum-raw.sh and
+# cksum-base64-untagged.sh, with its file "f" here "empty").
+for pair in MD5:1B2M2Y8AsgTpgAmY7PhCfg== SHA1:2jmj7l5rSw0yVb/vlWAYkK/YBwk= \
+            SHA224:0UoCjCo6K8lHYQK7KII0xBWisB+CjqYqxbPkLw== \
+            SHA256:47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU= \
+            SHA384:OLBgp1GsljhM2TJ+sbHjaiH9txEUvgdDTAzHv2P24donTt6/529l+9Ua0vFImLlb \
+            SHA512:z4PhNX7vuL3xVChQ1m2AB9Yg5AULVxXcg/SpIdNs6c5H0NE8XYXysP+DGNKHfuwvY7kxvUdBeoGlODJ6+SfaPg==; do
+    t=${pair%%:*} b=${pair#*:}
+    expect "--tag --base64 -a $t" "$("$qavsum" --tag --base64 -a "$t" empty)" "$t (empty) = $b"
+    printf '%s (empty) = %s\n' "$t" "$b" > b64.sum
+    expect "-c --strict of a base64 $t line" "$("$qavsum" -c --strict b64.sum 2>&1)" "empty: OK"
+    # A digest ending in "=" without its padding is no digest.
+    case $b in
+        *=) printf '%s (empty) = %s\n' "$t" "${b%%=*}" > b64.sum
+            "$qavsum" -c b64.sum > our.out 2> our.err
+            expect "-c of a $t base64 line short of its padding: status" "$?" 1
+            expect "-c of a $t base64 line short of its padding" "$(cat our.out our.err)" \
+                "qavsum: b64.sum: no properly formatted checksum lines found" ;;
+    esac
+    # Untagged base64 lines, with the algorithm given, and cut by a letter.
+    a=$(echo "$t" | tr A-Z a-z)
+    "$qavsum" -a "$a" --base64 abc > b64.sum
+    expect "-c of an untagged base64 $t line" "$("$qavsum" -a "$a" -c b64.sum 2>&1)" "abc: OK"
+    sed 's|[a-zA-Z0-9+/=]  abc$|  abc|' b64.sum > b64.cut
+    expect "-c of a cut untagged base64 $t line" "$("$qavsum" -a "$a" -c b64.cut 2>&1; echo "status $?")" \
+        "qavsum: b64.cut: no properly formatted checksum lines found
+status 1"
+    # A changed file fails, as its hex line does.
+    printf 'abd' > abd && sed 's/abc$/abd/' b64.sum > b64.abd
+    expect "-c of a base64 $t line of a changed file" "$("$qavsum" -a "$a" --status -c b64.abd; echo $?)" 1
+    # --raw: the digest's bytes alone, no name and no newline.
+    expect "--raw -a $a" "$("$qavsum" --raw -a "$a" abc | od -An -v -tx1 | tr -d ' \n')" \
+        "$("$qavsum" -a "$a" abc | cut -d ' ' -f1)"
+done
+expect "-c of NULs" "$(printf '\0\0\0' | "$qavsum" -a sha1 --check 2>&1; echo "status $?")" \
+    "qavsum: 'standard input': no properly formatted checksum lines found
+status 1"
+"$qavsum" --base64 --raw < /dev/null > our.out 2> our.err
+expect "--base64 --raw: status" "$?" 1
+expect "--base64 --raw" "$(cat our.out our.err)" "qavsum: --base64 and --raw are mutually exclusive
+Try 'qavsum --help' for more information."
+"$qavsum" --raw empty empty > our.out 2> our.err
+expect "--raw of two files: status" "$?" 1
+expect "--raw of two files" "$(cat our.out our.err)" "qavsum: the --raw option is not supported with multiple files"
+expect "--raw of standard input" "$(printf abc | "$qavsum" --raw | od -An -v -tx1 | tr -d ' \n')" \
+    900150983cd24fb0d6963f7d28e17f72
+expect "--tag --untagged" "$("$qavsum" --tag --untagged abc)" "900150983cd24fb0d6963f7d28e17f72  abc"
+expect "--untagged --tag" "$("$qavsum" --untagged --tag abc)" "MD5 (abc) = 900150983cd24fb0d6963f7d28e17f72"
+
 # Help, version and an unknown algorithm.
 "$qavsum" --help > help.out 2>&1
 expect "--help status" "$?" 0
@@ -497,7 +548,7 @@ expect "--help status" "$?" 0
 expect "-h is --help" "$(cat h.out)" "$(cat help.out)"
 missing=
 for o in -a, --algorithm -b, --binary -c, --check --tag -t, --text -z, --zero --ignore-missing \
-         --quiet --status --strict -w, --warn -h, --help --version; do
+         --quiet --status --strict -w, --warn -h, --help --version --base64 --raw --untagged; do
     grep -q -- "$o" help.out || missing="$missing $o"
 done
 expect "--help lists every option" "$missing" ""
