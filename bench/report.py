@@ -151,6 +151,9 @@ def main():
     # in use is measured as its algorithm's engine row, so the variant rows
     # are not run twice.
     ctx, best = run_bench(f"^(engine_({'|'.join(keys)})/|openssl_|entry_|chain_md[45]/(16384|1048576)|latency_|cycles_)")
+    # QAVHmac against OpenSSL's HMAC() and its reused HMAC_CTX.
+    _, hmacs = run_bench("^hmac_")
+    hkeys = [k for k in keys if f"hmac_{k}/64" in hmacs]
     # The other variants, with OpenSSL's SHA extension code turned off: the
     # paths of a CPU without those extensions.
     noshaext = {}
@@ -262,6 +265,10 @@ def main():
         check(f"qavsum peak RSS, {k.replace('_', ' ')} (MiB)", rss[k], 32, above=False)
     check(f"qavsum -c / md5sum -c, {nsums:,} Debian md5sums (wall)", wall["check"][0] / wall["check"][1], 1.2,
           above=False)
+    for k in hkeys:
+        check(f"QAVHmac {name[k]} / OpenSSL HMAC(), 64 B", ratio(f"hmac_{k}/64", f"hmac_openssl_{k}/64", hmacs), 1.00)
+        check(f"QAVHmac {name[k]} / OpenSSL HMAC(), 1 MiB", ratio(f"hmac_{k}/1048576", f"hmac_openssl_{k}/1048576", hmacs),
+              0.95)
     for fn in ("QAV_MD5", "QAV_MD4", "QAV_SHA"):
         if oocalls:
             check(f"ooRexx call {fn}('abc') / no-op", oocalls[fn][1], 1.10, above=False)
@@ -376,6 +383,25 @@ plot {', '.join(plots)}
         r = [ratio(f"entry_{k}/{n}", f"openssl_{k}/{n}") for n in SIZES]
         lines.append(f"| {name[k]} | `{entry[k]}` | {peer[k]} | " + " | ".join(f"{x:.3f}" for x in r) +
                      f" | {'met' if r[0] >= 1.0 else '**not met**'} |")
+    if hkeys:
+        lines += [
+            "",
+            "## HMAC: QAVHmac against OpenSSL",
+            "",
+            "`QAVHmac(key, data, algorithm)` called as the interpreter calls it, a",
+            "32-byte key and its text into the host's buffer, against OpenSSL's",
+            "`HMAC()` (which fetches the MAC and the digest on every call), and",
+            "against its fastest path for a key per message, one `HMAC_CTX` reused",
+            "with `HMAC_Init_ex`. The goals are against `HMAC()`: 1.00 or more at",
+            "64 B, 0.95 or more on long messages.",
+            "",
+            "| HMAC | against | " + " | ".join(f"{n} B" for n in SIZES) + " |",
+            "|---|---|" + "---|" * len(SIZES),
+        ]
+        for k in hkeys:
+            for peer_row, what in ((f"hmac_openssl_{k}", "`HMAC()`"), (f"hmac_opensslctx_{k}", "`HMAC_CTX` reused")):
+                r = [ratio(f"hmac_{k}/{n}", f"{peer_row}/{n}", hmacs) for n in SIZES]
+                lines.append(f"| {name[k]} | {what} | " + " | ".join(f"{x:.3f}" for x in r) + " |")
     if cycles and clock:
         lines += [
             "",
