@@ -19,6 +19,20 @@ call eq 'omitted first, MD4', QAV_MD4(, 'abc', 'def'), '31d6cfe0d16ae931b73c59d7
 call eq 'omitted first, SHA gives 40', errorof("QAV_SHA(, 'abc')"), 40
 call eq 'omitted first, loader gives 40', errorof("QAVLoadFuncs(, 'x')"), 40
 
+/* HMAC and the forms: missing key or data, an unknown form or one in
+   mixed case, and binary results with NULs, whole. */
+call eq 'QAVHmac without data gives 40', errorof("QAVHmac('key')"), 40
+call eq 'QAVHmac without key gives 40', errorof("QAVHmac(, 'data')"), 40
+call eq 'QAVHmacInit without key gives 40', errorof("QAVHmacInit()"), 40
+call eq 'QAVHmac of no algorithm gives 40', errorof("QAVHmac('k', 'd', 'MD6')"), 40
+call eq 'form Hex gives 40', errorof("QAVDigest('abc', 'MD5', 'Hex')"), 40
+call eq 'unknown form gives 40', errorof("QAVDigestFinal(QAVDigestInit(), 'base32')"), 40
+call eq 'empty key and data', QAVHmac('', '', 'SHA256', 'hex'),,
+        'b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad'
+call eq 'NULs in key and data', c2x(QAVHmac('00'x, '0000'x, 'MD5', 'binary')),,
+        translate(QAVHmac('00'x, '0000'x, 'MD5', 'hex'), 'ABCDEF', 'abcdef')
+call eq 'binary length', length(QAVDigest('abc', 'SHA512', 'BINARY')), 64
+
 /* Every byte value, NUL included, in every position of a block. */
 all = xrange('00'x, 'ff'x)
 call eq 'all bytes, MD4', QAV_MD4(all), '298a05bc506e1ecd5a47fd41f874f1d2'
