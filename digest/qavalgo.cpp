@@ -80,6 +80,32 @@ const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept
     return nullptr;
 }
 
+const Algorithm* find_algorithm(const char* name, std::size_t length, std::size_t& bytes) noexcept
+{
+    if (const Algorithm* a = find_algorithm(name, length)) {
+        bytes = a->digest_size;
+        return a;
+    }
+    // NAME-BITS, where NAME allows lengths: BITS in decimal, no sign, no
+    // leading zero, a multiple of the step within the bounds.
+    std::size_t dash = length;
+    while (dash > 0 && name[dash - 1] != '-')
+        --dash;
+    if (dash < 2 || dash == length || name[dash] == '0' || length - dash > 5)
+        return nullptr;
+    std::size_t bits = 0;
+    for (std::size_t i = dash; i < length; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return nullptr;
+        bits = bits * 10 + static_cast<std::size_t>(name[i] - '0');
+    }
+    const Algorithm* a = find_algorithm(name, dash - 1);
+    if (a == nullptr || a->max_bits == 0 || bits < a->min_bits || bits > a->max_bits || bits % a->step_bits != 0)
+        return nullptr;
+    bytes = bits / 8;
+    return a;
+}
+
 const Algorithm* algorithm_by_id(std::uint8_t id) noexcept
 {
     for (const Algorithm& a : ALGORITHMS)

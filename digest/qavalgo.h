@@ -19,6 +19,11 @@
 // stream (stream_init, stream_update, stream_final), the context's size
 // and codec, and its row in the table (row_of). Adding an algorithm is its
 // engine, its description and one entry in Descriptions.
+//
+// Those are the Merkle-Damgard digests. A row is plain function pointers
+// over a Stream, so an algorithm of another construction (a sponge, a
+// tree) is a row of its own family's functions over its own member of the
+// Stream, with the same entry points, contexts, files and HMAC.
 #pragma once
 
 #include "qavframe.h"
@@ -26,6 +31,7 @@
 #include "engine/qavbytes.h"
 #include "engine/qavengine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -146,7 +152,7 @@ using Descriptions = DescriptionList<Md5, Md4, Sha1, Sha256, Sha512, Sha224, Sha
 inline constexpr std::size_t MAX_DIGEST = 64;  // SHA-512's
 inline constexpr std::size_t MAX_TEXT = 128;   // SHA-512's text, the longest
 
-// The state of any algorithm, large enough for the largest.
+// The chaining state of a Merkle-Damgard digest, large enough for the largest.
 union StateWords {
     std::uint32_t w32[16];
     std::uint64_t w64[8];
@@ -161,12 +167,30 @@ inline Word* words_of(StateWords& s) noexcept
         return s.w64;
 }
 
-// A digest in progress: the state, the bytes seen so far and those of
-// them that do not yet fill a block.
-struct Stream {
+template <class Word>
+inline const Word* words_of(const StateWords& s) noexcept
+{
+    if constexpr (sizeof(Word) == 4)
+        return s.w32;
+    else
+        return s.w64;
+}
+
+// A Merkle-Damgard digest in progress: the state, the bytes seen so far
+// and those of them that do not yet fill a block.
+struct MdStream {
     StateWords state;
     std::uint64_t count;
     alignas(16) std::uint8_t pending[MAX_BLOCK];
+};
+
+// A digest in progress of any algorithm: the length of the digest it ends
+// in, and its family's state.
+struct Stream {
+    std::size_t length;
+    union {
+        MdStream md;
+    };
 };
 
 // An algorithm behind plain function pointers, for the functions that take
@@ -174,16 +198,27 @@ struct Stream {
 struct Algorithm {
     Names names;
     std::uint8_t id;
-    std::size_t block_size, word_size, state_words, digest_size, text_size;
+    std::size_t block_size;   // the block an HMAC pads its key to
+    std::size_t digest_size;  // bytes of its digest, or of its default one where a name may ask for others
+    std::size_t text_size;    // its default text's
     TextForm form;
-    void (*init)(Stream& s) noexcept;
+    // The digest lengths a name may ask for after a dash, in bits
+    // ("SHAKE128-512"): multiples of `step` from min to max; none where max is 0.
+    std::size_t min_bits, max_bits, step_bits;
+    std::size_t stream_size;  // bytes of its stream in a context
+    // Starts a digest of `length` bytes, one of those it allows.
+    void (*init)(Stream& s, std::size_t length) noexcept;
     void (*update)(Stream& s, const std::uint8_t* p, std::size_t n) noexcept;
-    // Ends the digest and writes its bytes; the stream is spent.
+    // Ends the digest and writes its s.length bytes; the stream is spent.
     void (*final)(Stream& s, std::uint8_t* digest) noexcept;
     // The default text of the n bytes at p.
     void (*digest_text)(const std::uint8_t* p, std::size_t n, char* text) noexcept;
-    // The digest's bytes of the n bytes at p.
-    void (*digest)(const std::uint8_t* p, std::size_t n, std::uint8_t* out) noexcept;
+    // The digest's bytes, `length` of them, of the n bytes at p.
+    void (*digest)(const std::uint8_t* p, std::size_t n, std::size_t length, std::uint8_t* out) noexcept;
+    // The stream as stream_size bytes of a context, and back: false when
+    // the bytes are no stream this code could have written.
+    void (*encode)(const Stream& s, std::uint8_t* out) noexcept;
+    bool (*decode)(const std::uint8_t* in, Stream& s) noexcept;
     bool hmac;  // whether it has an HMAC (RFC 2104)
 };
 
@@ -259,8 +294,10 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 }
 
 template <class A>
-void stream_init(Stream& s) noexcept
+void stream_init(Stream& stream, std::size_t) noexcept
 {
+    MdStream& s = stream.md;
+    stream.length = A::DIGEST;
     auto* w = words_of<typename A::Engine::Word>(s.state);
     for (std::size_t i = 0; i < A::Engine::STATE_WORDS; ++i)
         w[i] = A::INIT[i];
@@ -269,11 +306,12 @@ void stream_init(Stream& s) noexcept
 }
 
 template <class E>
-void stream_update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
+void stream_update(Stream& stream, const std::uint8_t* p, std::size_t n) noexcept
 {
     constexpr std::size_t B = E::BLOCK;
     if (n == 0)
         return;
+    MdStream& s = stream.md;
     auto* w = words_of<typename E::Word>(s.state);
     const std::size_t have = static_cast<std::size_t>(s.count % B);
     s.count += n;
@@ -295,13 +333,69 @@ void stream_update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
 }
 
 template <class A>
-void stream_final(Stream& s, std::uint8_t* digest) noexcept
+void stream_final(Stream& stream, std::uint8_t* digest) noexcept
 {
     using E = typename A::Engine;
+    MdStream& s = stream.md;
     auto* w = words_of<typename E::Word>(s.state);
     finish<E>(s.pending, static_cast<std::size_t>(s.count % E::BLOCK), s.count,
               [&](const std::uint8_t* b, std::size_t k) { E::compress(w, b, k); });
     store_digest<A>(w, digest);
+}
+
+// A Merkle-Damgard stream in a context, every number little-endian: the
+// count (8 bytes), the state words, the pending bytes (count mod B of
+// them) then zeros to the block's end. Decoding refuses any other byte
+// past the pending ones.
+template <class A>
+inline constexpr std::size_t MD_STREAM_SIZE =
+    8 + sizeof(typename A::Engine::Word) * A::Engine::STATE_WORDS + A::Engine::BLOCK;
+
+template <class A>
+void md_encode(const Stream& stream, std::uint8_t* o) noexcept
+{
+    using E = typename A::Engine;
+    const MdStream& s = stream.md;
+    store_le64(o, s.count);
+    o += 8;
+    const auto* w = words_of<typename E::Word>(s.state);
+    for (std::size_t i = 0; i < E::STATE_WORDS; ++i, o += sizeof(typename E::Word)) {
+        if constexpr (sizeof(typename E::Word) == 4)
+            store_le32(o, w[i]);
+        else
+            store_le64(o, w[i]);
+    }
+    std::memcpy(o, s.pending, E::BLOCK);
+}
+
+template <class A>
+bool md_decode(const std::uint8_t* in, Stream& stream) noexcept
+{
+    using E = typename A::Engine;
+    MdStream& s = stream.md;
+    stream.length = A::DIGEST;
+    s.count = load_le64(in);
+    in += 8;
+    auto* w = words_of<typename E::Word>(s.state);
+    for (std::size_t i = 0; i < E::STATE_WORDS; ++i, in += sizeof(typename E::Word)) {
+        if constexpr (sizeof(typename E::Word) == 4)
+            w[i] = load_le32(in);
+        else
+            w[i] = load_le64(in);
+    }
+    const std::size_t have = static_cast<std::size_t>(s.count % E::BLOCK);
+    for (std::size_t i = have; i < E::BLOCK; ++i)
+        if (in[i] != 0)
+            return false;
+    std::memset(s.pending, 0, sizeof s.pending);
+    std::memcpy(s.pending, in, have);
+    return true;
+}
+
+template <class A>
+void md_digest(const std::uint8_t* p, std::size_t n, std::size_t, std::uint8_t* out) noexcept
+{
+    digest_bytes<A>(p, n, out);
 }
 
 // Whether A has an HMAC: every digest here unless its description says
@@ -320,9 +414,10 @@ constexpr Algorithm row_of() noexcept
 {
     using E = typename A::Engine;
     static_assert(TEXT_SIZE<A> <= MAX_TEXT && sizeof(typename E::Word) * E::STATE_WORDS <= sizeof(StateWords));
-    return {A::NAMES,        A::ID,           E::BLOCK,           sizeof(typename E::Word), E::STATE_WORDS,
-            A::DIGEST,       TEXT_SIZE<A>,    A::FORM,            stream_init<A>,           stream_update<E>,
-            stream_final<A>, digest_text<A>,  digest_bytes<A>,  has_hmac<A>()};
+    return {A::NAMES,      A::ID,          E::BLOCK,         A::DIGEST,        TEXT_SIZE<A>,
+            A::FORM,       0,              0,                0,                MD_STREAM_SIZE<A>,
+            stream_init<A>, stream_update<E>, stream_final<A>, digest_text<A>, md_digest<A>,
+            md_encode<A>,  md_decode<A>,    has_hmac<A>()};
 }
 
 // The rows of Descriptions, in its order.
@@ -331,6 +426,21 @@ constexpr auto table_of(DescriptionList<A...>) noexcept
 {
     return std::array<Algorithm, sizeof...(A)>{row_of<A>()...};
 }
+
+// The largest stream, digest and default text of the table: what buffers
+// for any algorithm hold.
+template <class... A>
+constexpr std::size_t max_stream_of(DescriptionList<A...>) noexcept
+{
+    return std::max({row_of<A>().stream_size...});
+}
+template <class... A>
+constexpr std::size_t max_digest_of(DescriptionList<A...>) noexcept
+{
+    return std::max({std::max(row_of<A>().digest_size, row_of<A>().max_bits / 8)...});
+}
+inline constexpr std::size_t MAX_STREAM = max_stream_of(Descriptions{});
+static_assert(max_digest_of(Descriptions{}) <= MAX_DIGEST);
 
 // The engines of QAV_MD5, QAV_MD4 and QAV_SHA by their old names: the digest text of
 // n bytes at p. They check nothing and have no error path.
@@ -345,6 +455,12 @@ const Algorithm* algorithms_end() noexcept;
 // The algorithm a program names: one of a row's names, in any case; an
 // absent or empty name is MD5. Null for any other name.
 const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept;
+
+// The same, where the name may also ask for a digest length in bits after
+// a dash ("BLAKE2b-256") of an algorithm that allows it: `bytes` is that
+// length, or the algorithm's own digest size. Null for a length the
+// algorithm does not allow.
+const Algorithm* find_algorithm(const char* name, std::size_t length, std::size_t& bytes) noexcept;
 
 // The algorithm whose context tag is `id`, or null.
 const Algorithm* algorithm_by_id(std::uint8_t id) noexcept;

@@ -35,36 +35,9 @@ std::uint32_t crc32c(const std::uint8_t* p, std::size_t n) noexcept
     return ~c;
 }
 
-namespace {
-
-std::uint8_t* store_words(const Algorithm& algo, const StateWords& w, std::uint8_t* o) noexcept
-{
-    for (std::size_t i = 0; i < algo.state_words; ++i, o += algo.word_size) {
-        if (algo.word_size == 4)
-            store_le32(o, w.w32[i]);
-        else
-            store_le64(o, w.w64[i]);
-    }
-    return o;
-}
-
-const std::uint8_t* load_words(const Algorithm& algo, const std::uint8_t* in, StateWords& w) noexcept
-{
-    for (std::size_t i = 0; i < algo.state_words; ++i, in += algo.word_size) {
-        if (algo.word_size == 4)
-            w.w32[i] = load_le32(in);
-        else
-            w.w64[i] = load_le64(in);
-    }
-    return in;
-}
-
-}  // namespace
-
 std::size_t context_size(const Algorithm& algo, bool hmac) noexcept
 {
-    const std::size_t words = algo.word_size * algo.state_words;
-    return CONTEXT_HEAD + words + algo.block_size + (hmac ? words : 0) + CONTEXT_CHECK;
+    return CONTEXT_HEAD + algo.stream_size * (hmac ? 2 : 1) + CONTEXT_CHECK;
 }
 
 std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) noexcept
@@ -72,12 +45,13 @@ std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) 
     auto* o = reinterpret_cast<std::uint8_t*>(out);
     std::memcpy(o, CONTEXT_TAG, sizeof CONTEXT_TAG);
     o[sizeof CONTEXT_TAG] = static_cast<std::uint8_t>(algo.id | (p.hmac ? CONTEXT_HMAC : 0));
-    store_le64(o + 8, p.stream.count);
-    o = store_words(algo, p.stream.state, o + CONTEXT_HEAD);
-    std::memcpy(o, p.stream.pending, algo.block_size);
-    o += algo.block_size;
-    if (p.hmac)
-        o = store_words(algo, p.outer.state, o);
+    o += CONTEXT_HEAD;
+    algo.encode(p.stream, o);
+    o += algo.stream_size;
+    if (p.hmac) {
+        algo.encode(p.outer, o);
+        o += algo.stream_size;
+    }
     const std::size_t n = context_size(algo, p.hmac);
     store_le32(o, crc32c(reinterpret_cast<const std::uint8_t*>(out), n - CONTEXT_CHECK));
     return n;
@@ -94,23 +68,12 @@ const Algorithm* decode_context(const char* p, std::size_t n, Progress& out) noe
     if (algo == nullptr || (hmac && !algo->hmac) || n != context_size(*algo, hmac) ||
         load_le32(in + n - CONTEXT_CHECK) != crc32c(in, n - CONTEXT_CHECK))
         return nullptr;
-    Stream& s = out.stream;
-    s.count = load_le64(in + 8);
-    in = load_words(*algo, in + CONTEXT_HEAD, s.state);
-    // Past the pending bytes, a context made here holds only zeros.
-    const std::size_t have = static_cast<std::size_t>(s.count % algo->block_size);
-    for (std::size_t i = have; i < algo->block_size; ++i)
-        if (in[i] != 0)
-            return nullptr;
-    std::memset(s.pending, 0, sizeof s.pending);
-    std::memcpy(s.pending, in, have);
-    in += algo->block_size;
+    in += CONTEXT_HEAD;
+    if (!algo->decode(in, out.stream))
+        return nullptr;
     out.hmac = hmac;
-    if (hmac) {
-        load_words(*algo, in, out.outer.state);
-        out.outer.count = algo->block_size;
-        std::memset(out.outer.pending, 0, sizeof out.outer.pending);
-    }
+    if (hmac && !algo->decode(in + algo->stream_size, out.outer))
+        return nullptr;
     return algo;
 }
 

@@ -4,14 +4,14 @@
 //
 // Layout, every number little-endian:
 //   8 bytes   CONTEXT_TAG (7 bytes) and the algorithm's id, plus 128 for an HMAC
-//   8 bytes   the count of bytes digested so far
-//   W bytes   the state words (the algorithm's word size × its word count)
-//   B bytes   the pending bytes (count mod B of them), then zeros
-//   W bytes   HMAC only: the outer digest's state words after its key block
+//   S bytes   the stream, as the algorithm's row encodes it
+//   S bytes   HMAC only: the outer digest's stream, after its key block
 //   4 bytes   the CRC-32C of all the bytes before it
-// where B is the algorithm's block size. A string is a context only when
-// it has exactly this length for its id, its pending area is zero past the
-// pending bytes, and its check holds.
+// where S is the row's stream size. A Merkle-Damgard stream is the count
+// of bytes digested so far (8 bytes), the state words, and the pending
+// bytes (count mod the block size of them) then zeros to the block's end.
+// A string is a context only when it has exactly this length for its id,
+// its row decodes its streams, and its check holds.
 //
 // The check finds damage: a CRC-32C differs for any change within 32
 // consecutive bits, so every changed byte and every context relabelled as
@@ -27,13 +27,13 @@
 namespace qav {
 
 inline constexpr char CONTEXT_TAG[7] = {'Q', 'A', 'V', 'c', 't', 'x', '2'};
-inline constexpr std::size_t CONTEXT_HEAD = 16;
+inline constexpr std::size_t CONTEXT_HEAD = 8;
 inline constexpr std::size_t CONTEXT_CHECK = 4;
-inline constexpr std::size_t CONTEXT_MAX = CONTEXT_HEAD + 2 * sizeof(StateWords) + MAX_BLOCK + CONTEXT_CHECK;
+inline constexpr std::size_t CONTEXT_MAX = CONTEXT_HEAD + 2 * MAX_STREAM + CONTEXT_CHECK;
 inline constexpr std::uint8_t CONTEXT_HMAC = 0x80;
 
 // What a context carries: a digest's stream, or an HMAC's inner stream and
-// its outer one, which has taken its key block (count B, nothing pending).
+// its outer one, which has taken its key block.
 struct Progress {
     Stream stream;
     Stream outer;

@@ -132,7 +132,7 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
 
 }  // namespace
 
-int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest) noexcept
+int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest, std::size_t length) noexcept
 {
     struct stat st;
     if (fstat(fd, &st) != 0)
@@ -140,7 +140,7 @@ int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest) noexcept
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     Stream s;
-    algo.init(s);
+    algo.init(s, length != 0 ? length : algo.digest_size);
     int err = 0;
     bool started = false;
     if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
@@ -153,18 +153,18 @@ int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest) noexcept
     return err;
 }
 
-int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest) noexcept
+int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest, std::size_t length) noexcept
 {
     if (std::strcmp(path, STDIN_NAME) == 0) {
         const int mode = sys::stdin_binary();
-        const int err = digest_fd(algo, STDIN_FILENO, digest);
+        const int err = digest_fd(algo, STDIN_FILENO, digest, length);
         sys::stdin_restore(mode);
         return err;
     }
     int fd;
     if (const int err = sys::open_file(path, fd); err != 0)
         return err;
-    const int err = digest_fd(algo, fd, digest);
+    const int err = digest_fd(algo, fd, digest, length);
     close(fd);
     return err;
 }

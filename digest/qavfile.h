@@ -21,13 +21,14 @@ inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 // it stands rather than opened anew.
 inline constexpr char STDIN_NAME[] = "/dev/stdin";
 
-// The digest of what is left to read on fd: 0, or the errno of the
-// failure. Interrupted and short reads are retried; memory stays at two
-// pieces of FILE_CHUNK whatever the size.
-int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest) noexcept;
+// The digest, of `length` bytes (0: the algorithm's own), of what is left
+// to read on fd: 0, or the errno of the failure. Interrupted and short
+// reads are retried; memory stays at two pieces of FILE_CHUNK whatever
+// the size.
+int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest, std::size_t length = 0) noexcept;
 
 // The same for the file at path, a NUL-terminated name.
-int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest) noexcept;
+int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest, std::size_t length = 0) noexcept;
 
 // The system's text for errno `err` ("No such file or directory").
 const char* error_text(int err, char* buf, std::size_t size) noexcept;

@@ -20,7 +20,7 @@ void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, St
     alignas(16) std::uint8_t k0[MAX_BLOCK] = {};
     if (n > B) {
         Stream s;
-        algo.init(s);
+        algo.init(s, algo.digest_size);
         algo.update(s, key, n);
         algo.final(s, k0);
     } else if (n > 0) {
@@ -29,11 +29,11 @@ void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, St
     alignas(16) std::uint8_t pad[MAX_BLOCK];
     for (std::size_t i = 0; i < B; ++i)
         pad[i] = k0[i] ^ 0x36;
-    algo.init(inner);
+    algo.init(inner, algo.digest_size);
     algo.update(inner, pad, B);
     for (std::size_t i = 0; i < B; ++i)
         pad[i] = k0[i] ^ 0x5C;
-    algo.init(outer);
+    algo.init(outer, algo.digest_size);
     algo.update(outer, pad, B);
     // The key's traces are not left on the stack.
     volatile_zero(k0, sizeof k0);

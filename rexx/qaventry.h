@@ -52,12 +52,12 @@ QAV_INLINE HostRet hand_back_text(std::size_t size, Write&& write, HostString* r
 
 // Hands back a digest of `algo` in `form`; 445 when the result needs a
 // block and that is refused. Binary results may hold any byte, NULs too.
-inline HostRet hand_back_digest(const Algorithm& algo, Form form, const std::uint8_t* digest,
+inline HostRet hand_back_digest(const Algorithm& algo, Form form, const std::uint8_t* digest, std::size_t length,
                                 HostString* result) noexcept
 {
     char text[MAX_FORM_TEXT];
-    const std::size_t n = form_size(form, algo, algo.digest_size);
-    render_form(form, algo, digest, algo.digest_size, text);
+    const std::size_t n = form_size(form, algo, length);
+    render_form(form, algo, digest, length, text);
     return COPYRESULT(text, n, n, *result) == 0 ? RC_OK : RC_STORAGE;
 }
 
@@ -78,12 +78,13 @@ QAV_INLINE HostRet string_digest(HostCount argc, HostArgs argv, HostString* resu
         TEXT_SIZE<A>, [&](char* text) { digest_text<A>(bytes_of(first), n, text); }, result);
 }
 
-// The algorithm named by argument i: MD5 when it is omitted or empty, null
-// when it names none.
-inline const Algorithm* algorithm_arg(HostCount argc, HostArgs argv, HostCount i) noexcept
+// The algorithm named by argument i, with the digest length in bytes the
+// name asks for ("BLAKE2b-256") or its own: MD5 when it is omitted or
+// empty, null when it names none or a length it does not allow.
+inline const Algorithm* algorithm_arg(HostCount argc, HostArgs argv, HostCount i, std::size_t& length) noexcept
 {
     const bool named = argc > i && argv[i].strptr != nullptr;
-    return find_algorithm(named ? argv[i].strptr : nullptr, named ? argv[i].strlength : 0);
+    return find_algorithm(named ? argv[i].strptr : nullptr, named ? argv[i].strlength : 0, length);
 }
 
 // The form named by argument i: the standard form when it is omitted or

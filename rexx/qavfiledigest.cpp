@@ -12,7 +12,8 @@ QAV_ENTRY(QAVFileDigest)
     using namespace qav;
     if (argc < 1)
         return RC_NOARGS;
-    const Algorithm* algo = algorithm_arg(argc, argv, 1);
+    std::size_t length;
+    const Algorithm* algo = algorithm_arg(argc, argv, 1, length);
     if (algo == nullptr)
         return RC_ALGORITHM;
     Form form;
@@ -33,7 +34,7 @@ QAV_ENTRY(QAVFileDigest)
     if (err == 0) {
         std::memcpy(path, argv[0].strptr, n);
         path[n] = '\0';
-        err = digest_file(*algo, path, digest);
+        err = digest_file(*algo, path, digest, length);
     }
 
     if (err != 0 && !reason)
@@ -46,5 +47,5 @@ QAV_ENTRY(QAVFileDigest)
     }
     if (err != 0)
         return COPYRESULT("", 0, 0, *result) == 0 ? RC_OK : RC_STORAGE;
-    return hand_back_digest(*algo, form, digest, result);
+    return hand_back_digest(*algo, form, digest, length, result);
 }

@@ -9,13 +9,14 @@ QAV_ENTRY(QAVHmac)
     std::size_t kn, n;
     if (!bytes_arg(argc, argv, 0, key, kn) || !bytes_arg(argc, argv, 1, data, n))
         return RC_NOARGS;
-    const Algorithm* algo = algorithm_arg(argc, argv, 2);
-    if (algo == nullptr || !algo->hmac)
+    std::size_t length;
+    const Algorithm* algo = algorithm_arg(argc, argv, 2, length);
+    if (algo == nullptr || !algo->hmac || length != algo->digest_size)
         return RC_ALGORITHM;
     Form form;
     if (!form_arg(argc, argv, 3, form))
         return RC_FORM;
     std::uint8_t mac[MAX_DIGEST];
     hmac(*algo, key, kn, data, n, mac);
-    return hand_back_digest(*algo, form, mac, result);
+    return hand_back_digest(*algo, form, mac, length, result);
 }

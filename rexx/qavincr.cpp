@@ -31,11 +31,12 @@ HostRet with_context(HostCount argc, HostArgs argv, Then&& then) noexcept
 
 QAV_ENTRY(QAVDigestInit)
 {
-    const qav::Algorithm* algo = qav::algorithm_arg(argc, argv, 0);
+    std::size_t length;
+    const qav::Algorithm* algo = qav::algorithm_arg(argc, argv, 0, length);
     if (algo == nullptr)
         return qav::RC_ALGORITHM;
     qav::Progress p;
-    algo->init(p.stream);
+    algo->init(p.stream, length);
     return qav::hand_back_context(*algo, p, result);
 }
 
@@ -48,8 +49,9 @@ QAV_ENTRY(QAVHmacInit)
     std::size_t kn;
     if (!bytes_arg(argc, argv, 0, key, kn))
         return RC_NOARGS;
-    const Algorithm* algo = algorithm_arg(argc, argv, 1);
-    if (algo == nullptr || !algo->hmac)
+    std::size_t length;
+    const Algorithm* algo = algorithm_arg(argc, argv, 1, length);
+    if (algo == nullptr || !algo->hmac || length != algo->digest_size)
         return RC_ALGORITHM;
     Progress p;
     p.hmac = true;
@@ -78,6 +80,6 @@ QAV_ENTRY(QAVDigestFinal)
             qav::hmac_final(algo, p.stream, p.outer, digest);
         else
             algo.final(p.stream, digest);
-        return qav::hand_back_digest(algo, form, digest, result);
+        return qav::hand_back_digest(algo, form, digest, p.stream.length, result);
     });
 }

@@ -16,7 +16,8 @@ QAV_ENTRY(QAVDigest)
     using namespace qav;
     if (argc < 1)
         return RC_NOARGS;
-    const Algorithm* algo = algorithm_arg(argc, argv, 1);
+    std::size_t length;
+    const Algorithm* algo = algorithm_arg(argc, argv, 1, length);
     if (algo == nullptr)
         return RC_ALGORITHM;
     Form form;
@@ -24,10 +25,10 @@ QAV_ENTRY(QAVDigest)
         return RC_FORM;
     const auto& first = argv[0];
     const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
-    if (form == Form::standard)
+    if (form == Form::standard && length == algo->digest_size)
         return hand_back_text(
             algo->text_size, [&](char* text) { algo->digest_text(bytes_of(first), n, text); }, result);
     std::uint8_t digest[MAX_DIGEST];
-    algo->digest(bytes_of(first), n, digest);
-    return hand_back_digest(*algo, form, digest, result);
+    algo->digest(bytes_of(first), n, length, digest);
+    return hand_back_digest(*algo, form, digest, length, result);
 }
