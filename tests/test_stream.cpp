@@ -134,6 +134,8 @@ TEST_F(Incremental, AlgorithmNames)
         {"sha-224", sha224}, {"sha384", sha384}, {"SHA512/224", sha512_224}, {"sha-512/224", sha512_224},
         {"Sha512/256", sha512_256}, {"SHA-512/256", sha512_256}, {"SHA512-224", ""}, {"SHA512/", ""},
         {"SHA-512/384", ""}, {"SHA3-256", ""},
+        // No length may be asked of a digest of one length.
+        {"MD5-128", ""}, {"SHA-1-160", ""}, {"SHA256-256", ""}, {"SHA256-", ""}, {"-256", ""},
     };
     for (const auto& c : cases) {
         const std::string ctx = init(c.name);
