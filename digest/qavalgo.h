@@ -219,7 +219,10 @@ struct Algorithm {
     // the bytes are no stream this code could have written.
     void (*encode)(const Stream& s, std::uint8_t* out) noexcept;
     bool (*decode)(const std::uint8_t* in, Stream& s) noexcept;
-    bool hmac;  // whether it has an HMAC (RFC 2104)
+    bool hmac;  // whether it has an HMAC (RFC 2104), or a keyed mode in its place
+    // Its own keyed mode, which QAVHmac uses in place of RFC 2104's
+    // construction where the algorithm defines one; null where it has none.
+    void (*keyed_init)(Stream& s, const std::uint8_t* key, std::size_t n, std::size_t length) noexcept;
 };
 
 // The digest: the state's words in the engine's byte order, cut to DIGEST bytes.
@@ -417,7 +420,7 @@ constexpr Algorithm row_of() noexcept
     return {A::NAMES,      A::ID,          E::BLOCK,         A::DIGEST,        TEXT_SIZE<A>,
             A::FORM,       0,              0,                0,                MD_STREAM_SIZE<A>,
             stream_init<A>, stream_update<E>, stream_final<A>, digest_text<A>, md_digest<A>,
-            md_encode<A>,  md_decode<A>,    has_hmac<A>()};
+            md_encode<A>,  md_decode<A>,    has_hmac<A>(),   nullptr};
 }
 
 // The rows of Descriptions, in its order.

@@ -37,7 +37,9 @@ std::uint32_t crc32c(const std::uint8_t* p, std::size_t n) noexcept
 
 std::size_t context_size(const Algorithm& algo, bool hmac) noexcept
 {
-    return CONTEXT_HEAD + algo.stream_size * (hmac ? 2 : 1) + CONTEXT_CHECK;
+    // A keyed mode of the algorithm's own needs no outer stream.
+    const bool outer = hmac && algo.keyed_init == nullptr;
+    return CONTEXT_HEAD + algo.stream_size * (outer ? 2 : 1) + CONTEXT_CHECK;
 }
 
 std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) noexcept
@@ -48,7 +50,7 @@ std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) 
     o += CONTEXT_HEAD;
     algo.encode(p.stream, o);
     o += algo.stream_size;
-    if (p.hmac) {
+    if (p.hmac && algo.keyed_init == nullptr) {
         algo.encode(p.outer, o);
         o += algo.stream_size;
     }
@@ -72,7 +74,7 @@ const Algorithm* decode_context(const char* p, std::size_t n, Progress& out) noe
     if (!algo->decode(in, out.stream))
         return nullptr;
     out.hmac = hmac;
-    if (hmac && !algo->decode(in + algo->stream_size, out.outer))
+    if (hmac && algo->keyed_init == nullptr && !algo->decode(in + algo->stream_size, out.outer))
         return nullptr;
     return algo;
 }

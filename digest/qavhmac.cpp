@@ -14,8 +14,13 @@ void volatile_zero(void* p, std::size_t n) noexcept
 
 }  // namespace
 
-void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, Stream& inner, Stream& outer) noexcept
+void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, Stream& inner, Stream& outer,
+               std::size_t length) noexcept
 {
+    if (algo.keyed_init != nullptr) {
+        algo.keyed_init(inner, key, n, length != 0 ? length : algo.digest_size);
+        return;
+    }
     const std::size_t B = algo.block_size;
     alignas(16) std::uint8_t k0[MAX_BLOCK] = {};
     if (n > B) {
@@ -42,6 +47,10 @@ void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, St
 
 void hmac_final(const Algorithm& algo, Stream& inner, Stream& outer, std::uint8_t* mac) noexcept
 {
+    if (algo.keyed_init != nullptr) {
+        algo.final(inner, mac);
+        return;
+    }
     std::uint8_t d[MAX_DIGEST];
     algo.final(inner, d);
     algo.update(outer, d, algo.digest_size);
@@ -49,10 +58,10 @@ void hmac_final(const Algorithm& algo, Stream& inner, Stream& outer, std::uint8_
 }
 
 void hmac(const Algorithm& algo, const std::uint8_t* key, std::size_t kn, const std::uint8_t* p, std::size_t n,
-          std::uint8_t* mac) noexcept
+          std::uint8_t* mac, std::size_t length) noexcept
 {
     Stream inner, outer;
-    hmac_init(algo, key, kn, inner, outer);
+    hmac_init(algo, key, kn, inner, outer, length);
     algo.update(inner, p, n);
     hmac_final(algo, inner, outer, mac);
 }

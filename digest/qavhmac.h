@@ -13,10 +13,15 @@ namespace qav {
 
 // An HMAC in progress is two ordinary streams of the algorithm: the inner
 // digest, which takes the message, and the outer one, which has taken its
-// key block and waits for the inner digest.
+// key block and waits for the inner digest. An algorithm with a keyed mode
+// of its own (algo.keyed_init) uses that instead, in the inner stream
+// alone.
 
-// Keys the pair with the n bytes at key; any length, none included.
-void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, Stream& inner, Stream& outer) noexcept;
+// Keys the pair with the n bytes at key; any length, none included. The
+// digest is `length` bytes (0: the algorithm's own); only a keyed mode
+// allows another.
+void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, Stream& inner, Stream& outer,
+               std::size_t length = 0) noexcept;
 
 // The HMAC of what the inner stream has taken: algo.digest_size bytes.
 // Both streams are spent.
@@ -24,6 +29,6 @@ void hmac_final(const Algorithm& algo, Stream& inner, Stream& outer, std::uint8_
 
 // The HMAC of the n bytes at p under the kn bytes at key.
 void hmac(const Algorithm& algo, const std::uint8_t* key, std::size_t kn, const std::uint8_t* p, std::size_t n,
-          std::uint8_t* mac) noexcept;
+          std::uint8_t* mac, std::size_t length = 0) noexcept;
 
 }  // namespace qav

@@ -11,12 +11,12 @@ QAV_ENTRY(QAVHmac)
         return RC_NOARGS;
     std::size_t length;
     const Algorithm* algo = algorithm_arg(argc, argv, 2, length);
-    if (algo == nullptr || !algo->hmac || length != algo->digest_size)
+    if (algo == nullptr || !algo->hmac || (length != algo->digest_size && algo->keyed_init == nullptr))
         return RC_ALGORITHM;
     Form form;
     if (!form_arg(argc, argv, 3, form))
         return RC_FORM;
     std::uint8_t mac[MAX_DIGEST];
-    hmac(*algo, key, kn, data, n, mac);
+    hmac(*algo, key, kn, data, n, mac, length);
     return hand_back_digest(*algo, form, mac, length, result);
 }

@@ -51,11 +51,11 @@ QAV_ENTRY(QAVHmacInit)
         return RC_NOARGS;
     std::size_t length;
     const Algorithm* algo = algorithm_arg(argc, argv, 1, length);
-    if (algo == nullptr || !algo->hmac || length != algo->digest_size)
+    if (algo == nullptr || !algo->hmac || (length != algo->digest_size && algo->keyed_init == nullptr))
         return RC_ALGORITHM;
     Progress p;
     p.hmac = true;
-    hmac_init(*algo, key, kn, p.stream, p.outer);
+    hmac_init(*algo, key, kn, p.stream, p.outer, length);
     return hand_back_context(*algo, p, result);
 }
 
