@@ -59,7 +59,7 @@ QAV_INLINE void step(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::u
         tt2 = (v[e] ^ v[f] ^ v[g]) + v[h] + ss1 + w;
     } else {
         tt1 = (v[a] & (v[b] ^ v[c])) + ((v[b] & v[c]) + v[d] + w1) + ss2;
-        tt2 = (v[e] & v[f]) + ((~v[e] & v[g]) + v[h] + w) + ss1;
+        tt2 = (v[g] ^ (v[e] & (v[f] ^ v[g]))) + (v[h] + w) + ss1;
     }
     v[b] = rotl(v[b], 9);
     v[f] = rotl(v[f], 19);
