@@ -148,7 +148,7 @@ struct Ripemd160 {
     static constexpr TextForm FORM = TextForm::hex;
 };
 
-// GB/T 32905-2016, 4.1: the initial value IV.
+// GB/T 32905-2016 (draft-shen-sm3-hash, 4.1): the initial value IV.
 struct Sm3 {
     using Engine = engine::Sm3;
     static constexpr Names NAMES{"SM3"};

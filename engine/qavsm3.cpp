@@ -1,5 +1,6 @@
-// SM3, GB/T 32905-2016 (also draft-shen-sm3-hash): the portable engine.
-// Kept for interoperability with systems that name it.
+// SM3, GB/T 32905-2016 (also draft-shen-sm3-hash, whose section numbers
+// the comments here use): the portable engine. Kept for interoperability
+// with systems that name it.
 #include "qavrmdsm3.h"
 #include "qavbytes.h"
 
@@ -16,14 +17,15 @@ namespace {
 QAV_INLINE std::uint32_t P0(std::uint32_t x) { return x ^ rotl(x, 9) ^ rotl(x, 17); }
 QAV_INLINE std::uint32_t P1(std::uint32_t x) { return x ^ rotl(x ^ rotl(x, 8), 15); }
 
-// 4.3: T_j rotated left by j mod 32, as the step adds it.
+// 4.2: T_j, rotated left by j mod 32 as the step adds it.
 constexpr std::uint32_t rotl_c(std::uint32_t v, int s) { return s == 0 ? v : (v << s) | (v >> (32 - s)); }
 template <int J>
 constexpr std::uint32_t TJ = rotl_c(J < 16 ? 0x79CC4519 : 0x7A879D8A, J % 32);
 
-// The message schedule W[0..67] in a ring of 16: step j uses W[j] and
-// W[j + 4] (for W'[j] = W[j] ^ W[j + 4]), and W[j + 4] is made at step j,
-// from words the ring still holds; its work overlaps the steps' chain.
+// 5.3.2: the message schedule W[0..67], in a ring of 16: step j uses W[j]
+// and W[j + 4] (for W'[j] = W[j] ^ W[j + 4]), and W[j + 4] is made at step
+// j, from words the ring still holds, so its work overlaps the steps'
+// chain (made whole before the steps, the block took 630 cycles, not 515).
 template <int J>
 QAV_INLINE void schedule(std::uint32_t (&W)[16], const std::uint8_t* block) noexcept
 {
@@ -40,9 +42,10 @@ QAV_INLINE void schedule(std::uint32_t (&W)[16], const std::uint8_t* block) noex
 
 // 5.3.3, step J. The eight words are renamed instead of moved: at step J,
 // A is v[-J mod 8], B the next and so on; a step writes B (rol 9), D (the
-// new E), F (rol 19) and H (the new A). From step 16 on, FF's and GG's
-// two terms never share a bit, so their ORs are ADDs into the sums, and
-// only one AND waits for the newest word.
+// new E), F (rol 19) and H (the new A). From step 16 on, FF's two terms
+// never share a bit, so its OR is an ADD into the sum, and one AND
+// waits for A; GG as G ^ (E & (F ^ G)) is an instruction shorter than its
+// terms added (512 against 517 cycles a block here).
 template <int J>
 QAV_INLINE void step(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::uint8_t* block) noexcept
 {

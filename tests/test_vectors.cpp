@@ -114,7 +114,7 @@ const Named kSha2[] = {
 };
 
 // RIPEMD-160: the test set of the paper (Dobbertin, Bosselaers and
-// Preneel, 1996), appendix B.
+// Preneel, 1996).
 const std::string kDigits = "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
 const Named kOthers[] = {
     {"RIPEMD160", "", "9c1185a5c5e9fc54612808977ee8f548b2258d31"},
@@ -127,8 +127,8 @@ const Named kOthers[] = {
      "b0e20b6e3116640286ed3a87a5713079b21f5189"},
     {"RIPEMD160", kDigits, "9b752e45573d4b39f4dbd3323cab82bf63326bfb"},
     {"RIPEMD160", kMillion, "52783243c1697bdbe16d37f97f68f08325dc1528"},
-    // GB/T 32905-2016, appendix A: example 1 ("abc") and example 2
-    // (64 bytes, "abcd" 16 times).
+    // GB/T 32905-2016 (draft-shen-sm3-hash, appendix A): example 1
+    // ("abc") and example 2 (64 bytes, "abcd" 16 times).
     {"SM3", kAbc, "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0"},
     {"SM3", [] {
          std::string s;
