@@ -25,13 +25,10 @@ constexpr std::uint32_t TJ = rotl_c(J < 16 ? 0x79CC4519 : 0x7A879D8A, J % 32);
 // 5.3.2: the message schedule W[0..67], in a ring of 16: step j uses W[j]
 // and W[j + 4] (for W'[j] = W[j] ^ W[j + 4]), and W[j + 4] is made at step
 // j, from words the ring still holds, so its work overlaps the steps'
-// chain (made whole before the steps, the block took 630 cycles, not 515).
+// chain (made whole before the steps, a block took a fifth longer here).
 template <int J>
 QAV_INLINE void schedule(std::uint32_t (&W)[16], const std::uint8_t* block) noexcept
 {
-    if constexpr (J == 0)
-        for (int i = 0; i < 4; ++i)
-            W[i] = load_be32(block + 4 * i);
     constexpr int n = J + 4;
     if constexpr (n < 16)
         W[n] = load_be32(block + 4 * n);
@@ -45,25 +42,32 @@ QAV_INLINE void schedule(std::uint32_t (&W)[16], const std::uint8_t* block) noex
 // new E), F (rol 19) and H (the new A). From step 16 on, FF's two terms
 // never share a bit, so its OR is an ADD into the sum, and one AND
 // waits for A; GG as G ^ (E & (F ^ G)) is an instruction shorter than its
-// terms added (512 against 517 cycles a block here).
+// terms added. The order below is the order GCC gives out registers in (on
+// x86 it schedules only after allocating them): TT2 first, then TT1 but
+// for W'[j], the schedule's word just before W'[j] is added, the
+// rotations last. On the AMD EPYC (family 26) of the benchmarks a block
+// takes 473 cycles so, 512 in the order of the standard's text.
 template <int J>
 QAV_INLINE void step(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::uint8_t* block) noexcept
 {
     constexpr int a = (8 - J % 8) % 8, b = (a + 1) % 8, c = (a + 2) % 8, d = (a + 3) % 8, e = (a + 4) % 8,
                   f = (a + 5) % 8, g = (a + 6) % 8, h = (a + 7) % 8;
-    schedule<J>(W, block);
-    const std::uint32_t w = W[J % 16], w1 = w ^ W[(J + 4) % 16];
     const std::uint32_t a12 = rotl(v[a], 12);
     const std::uint32_t ss1 = rotl(a12 + v[e] + TJ<J>, 7);
-    const std::uint32_t ss2 = ss1 ^ a12;
-    std::uint32_t tt1, tt2;
-    if constexpr (J < 16) {
-        tt1 = (v[a] ^ v[b] ^ v[c]) + v[d] + ss2 + w1;
+    const std::uint32_t w = W[J % 16];
+    std::uint32_t tt2;
+    if constexpr (J < 16)
         tt2 = (v[e] ^ v[f] ^ v[g]) + v[h] + ss1 + w;
-    } else {
-        tt1 = (v[a] & (v[b] ^ v[c])) + ((v[b] & v[c]) + v[d] + w1) + ss2;
+    else
         tt2 = (v[g] ^ (v[e] & (v[f] ^ v[g]))) + (v[h] + w) + ss1;
-    }
+    const std::uint32_t ss2 = ss1 ^ a12;
+    std::uint32_t tt1;
+    if constexpr (J < 16)
+        tt1 = (v[a] ^ v[b] ^ v[c]) + v[d] + ss2;
+    else
+        tt1 = (v[a] & (v[b] ^ v[c])) + ((v[b] & v[c]) + v[d]) + ss2;
+    schedule<J>(W, block);
+    tt1 += w ^ W[(J + 4) % 16];
     v[b] = rotl(v[b], 9);
     v[f] = rotl(v[f], 19);
     v[h] = tt1;
@@ -85,6 +89,8 @@ void sm3::compress_portable(std::uint32_t* state, const std::uint8_t* blocks, st
         std::uint32_t v[8], W[16];
         for (int i = 0; i < 8; ++i)
             v[i] = state[i];
+        for (int i = 0; i < 4; ++i)
+            W[i] = load_be32(blocks + 4 * i);
         steps(v, W, blocks, std::make_integer_sequence<int, 64>{});
         // 64 steps, a multiple of 8: the names are back in place. The
         // feed-forward is an XOR.
