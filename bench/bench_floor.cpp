@@ -143,6 +143,10 @@ void cycles_openssl_md4(benchmark::State& st) { cycles<theirs<qav::Md4>>(st, 64)
 void cycles_openssl_sha1(benchmark::State& st) { cycles<theirs<qav::Sha1>>(st, 64); }
 void cycles_openssl_sha256(benchmark::State& st) { cycles<theirs<qav::Sha256>>(st, 64); }
 void cycles_openssl_sha512(benchmark::State& st) { cycles<theirs<qav::Sha512>>(st, 128); }
+void cycles_ripemd160(benchmark::State& st) { cycles<ours<qav::Ripemd160>>(st, 64); }
+void cycles_openssl_ripemd160(benchmark::State& st) { cycles<theirs<qav::Ripemd160>>(st, 64); }
+void cycles_sm3(benchmark::State& st) { cycles<ours<qav::Sm3>>(st, 64); }
+void cycles_openssl_sm3(benchmark::State& st) { cycles<theirs<qav::Sm3>>(st, 64); }
 
 void latency_add(benchmark::State& st) { latency(st, chain_add); }
 void latency_sha1rnds4(benchmark::State& st) { latency(st, chain_sha1rnds4); }
@@ -163,5 +167,9 @@ BENCHMARK(cycles_sha256)->Iterations(20);
 BENCHMARK(cycles_openssl_sha256)->Iterations(20);
 BENCHMARK(cycles_sha512)->Iterations(20);
 BENCHMARK(cycles_openssl_sha512)->Iterations(20);
+BENCHMARK(cycles_ripemd160)->Iterations(20);
+BENCHMARK(cycles_openssl_ripemd160)->Iterations(20);
+BENCHMARK(cycles_sm3)->Iterations(20);
+BENCHMARK(cycles_openssl_sm3)->Iterations(20);
 
 #endif

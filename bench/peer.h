@@ -1,7 +1,7 @@
 // The peer of every algorithm: OpenSSL's fastest path to a digest. The
 // low-level calls (MD5_Init, _Update, _Final and the like) look nothing
 // up per message, where the one-shot MD5() or SHA1() find the algorithm
-// anew on every call. SHA-512/224 and SHA-512/256 have no low-level
+// anew on every call. SHA-512/224, SHA-512/256 and SM3 have no low-level
 // calls: for them the EVP_MD is fetched once and one EVP_MD_CTX is reused
 // for every message. Each peer writes the raw digest, no text.
 #pragma once
@@ -14,6 +14,7 @@
 #include <openssl/evp.h>
 #include <openssl/md4.h>
 #include <openssl/md5.h>
+#include <openssl/ripemd.h>
 #include <openssl/sha.h>
 
 #include <cstddef>
@@ -100,6 +101,17 @@ template <>
 struct Of<qav::Sha512_256> : Evp {
     static constexpr const char* CALLS = "EVP_DigestInit_ex2/Update/Final_ex, SHA512-256 fetched once";
     Of() noexcept : Evp("SHA512-256") {}
+};
+
+template <>
+struct Of<qav::Ripemd160> : LowLevel<RIPEMD160_CTX, RIPEMD160_Init, RIPEMD160_Update, RIPEMD160_Final> {
+    static constexpr const char* CALLS = "RIPEMD160_Init/Update/Final";
+};
+// SM3 has no low-level calls.
+template <>
+struct Of<qav::Sm3> : Evp {
+    static constexpr const char* CALLS = "EVP_DigestInit_ex2/Update/Final_ex, SM3 fetched once";
+    Of() noexcept : Evp("SM3") {}
 };
 
 }  // namespace peer

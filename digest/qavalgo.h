@@ -1,6 +1,7 @@
 // One description per digest, and the table the package's functions work
 // from. MD4, MD5 and SHA-1 are kept for compatibility and integrity
-// checks; none of them is fit for security.
+// checks; none of them is fit for security. RIPEMD-160 and SM3 are there
+// for interoperability.
 //
 // A description says, once, everything the package needs of an algorithm
 // beyond its engine:
@@ -30,6 +31,7 @@
 #include "qavtext.h"
 #include "engine/qavbytes.h"
 #include "engine/qavengine.h"
+#include "engine/qavrmdsm3.h"
 
 #include <algorithm>
 #include <array>
@@ -142,12 +144,35 @@ struct Sha512_256 {
     static constexpr TextForm FORM = TextForm::hex;
 };
 
+// RIPEMD-160 and SM3, for interoperability with systems that name them.
+// RIPEMD-160's initial values are the paper's, h0 to h4 (MD4's and SHA-1's).
+struct Ripemd160 {
+    using Engine = engine::Ripemd160;
+    static constexpr Names NAMES{"RIPEMD160", {"RMD160", "RIPEMD-160"}};
+    static constexpr std::uint8_t ID = 10;
+    static constexpr std::uint32_t INIT[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    static constexpr std::size_t DIGEST = 20;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
+// GB/T 32905-2016 (draft-shen-sm3-hash, 4.1): the initial value IV.
+struct Sm3 {
+    using Engine = engine::Sm3;
+    static constexpr Names NAMES{"SM3"};
+    static constexpr std::uint8_t ID = 11;
+    static constexpr std::uint32_t INIT[8] = {0x7380166F, 0x4914B2B9, 0x172442D7, 0xDA8A0600,
+                                              0xA96F30BC, 0x163138AA, 0xE38DEE4D, 0xB0FB0E4E};
+    static constexpr std::size_t DIGEST = 32;
+    static constexpr TextForm FORM = TextForm::hex;
+};
+
 template <class... A>
 struct DescriptionList {};
 
 // Every algorithm the package offers, the default first. A context names
 // its algorithm by ID, so IDs are never reused.
-using Descriptions = DescriptionList<Md5, Md4, Sha1, Sha256, Sha512, Sha224, Sha384, Sha512_224, Sha512_256>;
+using Descriptions =
+    DescriptionList<Md5, Md4, Sha1, Sha256, Sha512, Sha224, Sha384, Sha512_224, Sha512_256, Ripemd160, Sm3>;
 
 inline constexpr std::size_t MAX_DIGEST = 64;  // SHA-512's
 inline constexpr std::size_t MAX_TEXT = 128;   // SHA-512's text, the longest

@@ -1,10 +1,12 @@
 #!/usr/bin/regina -a
-/* qavsum: print or check MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384 or
-   SHA-512 checksums with the QAVFUNC function package, as md5sum, sha1sum,
-   sha224sum, sha256sum, sha384sum and sha512sum of GNU coreutils do: the
-   same options, output lines, messages and exit status.
+/* qavsum: print or check MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384,
+   SHA-512, SM3 or RIPEMD-160 checksums with the QAVFUNC function package,
+   as md5sum, sha1sum, sha224sum, sha256sum, sha384sum and sha512sum of GNU
+   coreutils do: the same options, output lines, messages and exit status.
+   SM3 lines are those of coreutils' cksum -a sm3, RIPEMD-160 lines those
+   of OpenBSD's cksum -a rmd160: BSD-style, always.
 
-   qavsum [-a md5|md4|sha1|sha224|sha256|sha384|sha512] [OPTION]... [FILE]...
+   qavsum [-a md5|md4|sha1|sha224|sha256|sha384|sha512|sm3|rmd160] [OPTION]... [FILE]...
    qavsum [-a ALG] -c [OPTION]... [SUMFILE]...
 
    Regina's -a switch hands each command-line word over as an argument of
@@ -25,9 +27,11 @@ utf8 = ''                         /* whether names are UTF-8; found when needed 
 lower = 'abcdef'
 upper = 'ABCDEF'
 /* The algorithms by BSD tag (-a takes a tag in any case), with their
-   digests' lengths in hex digits. */
-tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512'
-taglens = '32 32 40 56 64 96 128'
+   digests' lengths in hex digits. SM3 and RMD160 have no tool of their
+   own that prints bare lines: theirs are BSD lines only. */
+tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160'
+taglens = '32 32 40 56 64 96 128 64 40'
+bsdonly = 'SM3 RMD160'
 
 /* Long options in coreutils' order, which its ambiguity messages list. */
 longs = 'algorithm check ignore-missing quiet status warn strict tag zero binary text help version',
@@ -36,6 +40,7 @@ alg = 'md5'
 binary = -1                       /* -1: neither -b nor -t given */
 check = 0; status = 0; warn = 0; quiet = 0; strict = 0; tag = 0; ignmiss = 0; zero = 0
 b64 = 0; raw = 0                  /* --base64, --raw: the digest's form */
+untagged = 0                      /* --untagged given */
 files.0 = 0
 
 /* Regina's -a calls the program as a subroutine, one argument per word;
@@ -113,8 +118,11 @@ do while i <= argc
   end
 end
 
-/* The combinations coreutils refuses, in the order it checks them. */
+/* The combinations coreutils refuses, in the order it checks them. An
+   algorithm of BSD lines only prints them as --tag does, unless
+   --untagged says otherwise. */
 if b64 & raw then call badopt '--base64 and --raw are mutually exclusive'
+if \check & \untagged & wordpos(translate(alg), bsdonly) > 0 then tag = 1
 if tag & binary = 0 then call badopt '--tag does not support --text mode'
 if zero & check then call badopt 'the --zero option is not supported when verifying checksums'
 if tag & check then call badopt 'the --tag option is meaningless when verifying checksums'
@@ -493,6 +501,7 @@ option:
   select
     when arg(1) == 'algorithm' then do
       alg = translate(arg(2), 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
+      if alg == 'ripemd160' then alg = 'rmd160'   /* OpenBSD's tag, its other name */
       if tagno(translate(alg)) = 0 then do
         names = translate(tags, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
         names = changestr(' ', subword(names, 1, words(names) - 1), ', ') 'or' word(names, words(names))
@@ -514,6 +523,7 @@ option:
     when arg(1) == 'untagged' then do
       if tag then binary = -1
       tag = 0
+      untagged = 1
     end
     when arg(1) == 'help' then call usage
     otherwise call version
@@ -529,12 +539,13 @@ usage:
   call charout , ,
     'Usage: qavsum [OPTION]... [FILE]...'nl ||,
     'Print or check MD5 (128-bit), MD4 (128-bit), SHA-1 (160-bit), SHA-224'nl ||,
-    '(224-bit), SHA-256 (256-bit), SHA-384 (384-bit) or SHA-512 (512-bit)'nl ||,
-    'checksums.'nl ||,
+    '(224-bit), SHA-256 (256-bit), SHA-384 (384-bit), SHA-512 (512-bit),'nl ||,
+    'SM3 (256-bit) or RIPEMD-160 (160-bit) checksums.'nl ||,
     nl ||,
     'With no FILE, or when FILE is -, read standard input.'nl ||,
     '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha224, sha256,'nl ||,
-    '                          sha384 or sha512'nl ||,
+    '                          sha384, sha512, sm3 or rmd160 (ripemd160);'nl ||,
+    '                          sm3 and rmd160 print BSD-style lines only'nl ||,
     '  -b, --binary          read in binary mode'nl ||,
     '  -c, --check           read checksums from the FILEs and check them'nl ||,
     '      --base64          emit base64-encoded digests, not hexadecimal'nl ||,
@@ -555,27 +566,29 @@ usage:
     '  -h, --help        display this help and exit'nl ||,
     '      --version     output version information and exit'nl ||,
     nl ||,
-    'The sums are computed as described in RFC 1321 (MD5), RFC 1320 (MD4)'nl ||,
-    'and FIPS 180-4 (SHA-1, SHA-224, SHA-256, SHA-384, SHA-512). When'nl ||,
-    'checking, the input should be a former output of this program, md5sum,'nl ||,
-    'sha1sum, sha224sum, sha256sum, sha384sum or sha512sum; a BSD-style line'nl ||,
-    'names its own algorithm (MD5, MD4, SHA1, SHA224, SHA256, SHA384 or'nl ||,
-    'SHA512). The default mode is to print a line with: checksum,'nl ||,
+    'The sums are computed as described in RFC 1321 (MD5), RFC 1320 (MD4),'nl ||,
+    'FIPS 180-4 (SHA-1, SHA-224, SHA-256, SHA-384, SHA-512), GB/T 32905-2016'nl ||,
+    '(SM3) and the RIPEMD-160 paper of Dobbertin, Bosselaers and Preneel.'nl ||,
+    'When checking, the input should be a former output of this program,'nl ||,
+    'md5sum, sha1sum, sha224sum, sha256sum, sha384sum, sha512sum, cksum -a sm3'nl ||,
+    "or OpenBSD's cksum -a rmd160; a BSD-style line names its own algorithm"nl ||,
+    '(MD5, MD4, SHA1, SHA224, SHA256, SHA384, SHA512, SM3 or RMD160).'nl ||,
+    'The default mode is to print a line with: checksum,'nl ||,
     "a space, a character indicating input mode ('*' for binary, ' ' for"nl ||,
     'text or where binary is insignificant), and name for each FILE.'nl ||,
     nl ||,
     'Note: There is no difference between binary mode and text mode on GNU systems.'nl ||,
     'MD4, MD5 and SHA-1 are broken as cryptographic hashes: use them for'nl ||,
     'integrity checks, not against an attacker; SHA-256 or SHA-512 for'nl ||,
-    'anything new.'nl
+    'anything new. SM3 and RIPEMD-160 are there for interoperability.'nl
   exit 0
 
 version:
   call charout , 'qavsum (QAVFUNC) 1.0.0'nl ||,
-    'MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384 and SHA-512 checksums with'nl ||,
-    'the QAVFUNC REXX function package, run by Regina REXX or ooRexx; lines'nl ||,
-    'and options as GNU md5sum, sha1sum, sha224sum, sha256sum, sha384sum'nl ||,
-    'and sha512sum.'nl
+    'MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SM3 and RIPEMD-160'nl ||,
+    'checksums with the QAVFUNC REXX function package, run by Regina REXX or'nl ||,
+    'ooRexx; lines and options as GNU md5sum, sha1sum, sha224sum, sha256sum,'nl ||,
+    "sha384sum, sha512sum and cksum -a sm3, and OpenBSD's cksum -a rmd160."nl
   exit 0
 
 QAVLoadOk: procedure

@@ -1,5 +1,6 @@
 #!/bin/sh
-# QAVFileDigest under the real interpreter against md5sum and sha1sum:
+# QAVFileDigest under the real interpreter against md5sum and sha1sum
+# (and SM3 against cksum -a sm3, RIPEMD-160 against openssl dgst):
 # regular files, a FIFO, a pipe on standard input, /proc, a directory, a
 # missing file and, as a user other than root, an unreadable one. With
 # "large", sparse files around 2^31 and 2^32 bytes, which use no disk.
@@ -14,7 +15,14 @@ cd "$work" || exit 1
 status=0
 tab=$(printf '\t')
 row() {  # row ALG FILE [REASON]: a line of the list, the digest from coreutils
-    if [ $# -ge 3 ]; then want="!$3"; else want=$("$1sum" < "$2" | cut -d' ' -f1); fi
+    if [ $# -ge 3 ]; then want="!$3"
+    else
+        case $1 in
+            sm3) want=$(cksum -a sm3 --untagged < "$2" | cut -d' ' -f1) ;;
+            rmd160) want=$(openssl dgst -ripemd160 -r < "$2" | cut -d' ' -f1) ;;
+            *) want=$("$1sum" < "$2" | cut -d' ' -f1) ;;
+        esac
+    fi
     printf '%s\t%s\t%s\n' "$1" "$want" "$2"
 }
 run() {  # run LIST [COMMAND PREFIX...]
@@ -43,7 +51,9 @@ head -c 200000 /dev/urandom > fifo.data
 mkfifo fifo
 mkdir dir
 {
-    for f in empty abc binary 'big file'; do row md5 "$work/$f"; row sha1 "$work/$f"; done
+    for f in empty abc binary 'big file'; do
+        for a in md5 sha1 sm3 rmd160; do row $a "$work/$f"; done
+    done
     row md5 "$work/fifo.data" | sed "s|$tab$work/fifo.data\$|$tab$work/fifo|"
     row md5 /proc/version
     row sha1 /proc/version

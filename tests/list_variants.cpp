@@ -1,6 +1,7 @@
 // Prints every engine's variant list as dispatch reads it, one variant a
 // line: its name (also its symbol, qav_NAME) and whether this CPU runs it.
 #include "engine/qavengine.h"
+#include "engine/qavrmdsm3.h"
 
 #include <cstdio>
 
@@ -23,5 +24,7 @@ int main()
     list<Sha1>();
     list<Sha256>();
     list<Sha512>();
+    list<Ripemd160>();
+    list<Sm3>();
     return 0;
 }

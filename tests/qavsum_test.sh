@@ -4,7 +4,7 @@
 # same arguments and standard input, and compares standard output,
 # standard error (program name replaced) and exit status byte for byte.
 # Then what a table row cannot show: FIFOs, /proc, constant memory on a
-# large stdin, MD4, the one-string command line, help and version, and -c
+# large stdin, MD4, RIPEMD-160, the one-string command line, help and version, and -c
 # over the installed Debian packages' md5sums.
 # Usage: qavsum_test.sh QAVSUM [INTERPRETER]   (with LD_LIBRARY_PATH reaching the library)
 # QAVSUM alone runs as a command (its #! line: Regina's -a, a word per
@@ -104,6 +104,9 @@ for a in sha224 sha256 sha384 sha512; do
     eval "${a}sum --tag $FILES" > tags.$a
 done
 cat tags.md5 tags.sha256 tags.sha1 tags.sha384 tags.sha512 tags.sha224 > all.tags
+# SM3: cksum -a sm3 prints BSD lines, and --untagged the bare ones.
+eval "cksum -a sm3 $FILES" > tags.sm3
+eval "cksum -a sm3 --untagged $FILES" > good.sm3
 cp good.md5 stdin               # names Regina would take for its own streams
 cp good.md5 '<stdin>'
 cp good.md5 'STDIN:'            # ooRexx's
@@ -149,6 +152,13 @@ for a in sha224 sha256 sha384 sha512; do
         printf '%s  abc\n%s  abc\n' "$(printf '%s' "$H" | tr a-f A-F)" "$SA"
     } > bad.$a
 done
+# SM3 lines of the wrong length, tag or digest, bare and BSD-style.
+H3=$(cksum -a sm3 --untagged < abc | cut -d" " -f1)
+{
+    printf '%s  abc\n%s  changed\n%s abc\n%s  abc\n%s0  abc\n' "$H3" "$H3" "$H3" "${H3%?}" "$H3"
+    printf 'SM3 (abc) = %s\nSM3(abc)=%s\nSM3 (abc) = %s\nSM3 (abc) = %s\n' "$H3" "$H3" "$HA" "${H3%?}"
+    printf 'SM3 (changed) = %s\n%s  abc\n' "$H3" "$(printf '%s' "$H3" | tr a-f A-F)"
+} > bad.sm3
 # Escaped names: only \\, \n and \r undo; a name with a newline shows escaped.
 {
     printf '\\%s  back\\\\slash\n\\%s  new\\nline\n\\%s  cr\\rname\n' "$HX" "$HN" "$HR"
@@ -286,6 +296,11 @@ env POSIXLY_CORRECT=1|md5sum||/dev/null|abc -b
 -|sha224sum|--algorithm=SHA224|/dev/null|--tag $FILES
 -|sha384sum|-a SHA384|/dev/null|-b --tag $FILES
 -|sha384sum|-asha384|/dev/null|-z $FILES
+# SM3, as cksum -a sm3 prints it: BSD lines only.
+-|cksum||/dev/null|-a sm3 $FILES
+-|cksum||/dev/null|-a sm3 -z $FILES
+-|cksum||/dev/null|--algorithm=sm3 --tag abc empty
+-|cksum||/dev/null|-asm3 -- -a abc
 # A single name with blanks or quotes stays one word.
 -|md5sum||/dev/null|'name with space.txt'
 -|md5sum||/dev/null|'say "hi"'
@@ -304,6 +319,9 @@ env POSIXLY_CORRECT=1|md5sum||/dev/null|abc -b
 -|sha256sum|-a sha256|dir|-
 -|sha224sum|-a sha224|pipe:large.bin|
 -|sha384sum|-a sha384|binary.bin|- abc
+-|cksum||abc|-a sm3
+-|cksum||pipe:large.bin|-a sm3 -
+-|cksum||dir|-a sm3 - abc
 # Files that cannot be read; the others are still done.
 -|md5sum||/dev/null|abc dir missing abc
 nobody|md5sum||/dev/null|locked abc
@@ -312,6 +330,8 @@ nobody|md5sum||/dev/null|locked abc
 nobody|sha256sum|-a sha256|/dev/null|locked abc
 -|sha384sum|-a sha384|/dev/null|abc dir missing abc
 nobody|sha224sum|-a sha224|/dev/null|locked abc
+-|cksum||/dev/null|-a sm3 abc dir missing abc
+nobody|cksum||/dev/null|-a sm3 locked abc
 env LC_ALL=C|md5sum||/dev/null|-- $QNAMES
 C.UTF-8|md5sum||/dev/null|-- $QNAMES
 # Options coreutils refuses.
@@ -375,6 +395,13 @@ C.UTF-8|md5sum||/dev/null|-- $QNAMES
 -|sha224sum|-a sha224|/dev/null|-c -w bad.sha224
 -|sha384sum|-a sha384|/dev/null|-c -w bad.sha384
 -|sha384sum|-a sha384|/dev/null|-c --strict --quiet bad.sha384
+-|cksum||/dev/null|-a sm3 -c tags.sm3
+-|cksum||/dev/null|-a sm3 -c good.sm3
+-|cksum||/dev/null|-a sm3 -c -w bad.sm3
+-|cksum||/dev/null|-a sm3 -c --strict --quiet bad.sm3
+-|cksum||/dev/null|-a sm3 -c --status bad.sm3
+-|cksum||tags.sm3|-a sm3 -c
+-|cksum||/dev/null|-c tags.sm3
 # A longer digest's lines begin with as many hex digits as a shorter one's.
 -|sha224sum|-a sha224|/dev/null|-c -w good.sha256
 -|sha384sum|-a sha384|/dev/null|-c -w good.sha512
@@ -446,6 +473,39 @@ empty: OK
 abc: FAILED
 qavsum: WARNING: 1 computed checksum did NOT match"
 
+# RIPEMD-160, which coreutils lacks: OpenBSD's cksum -a rmd160 lines, the
+# paper's vectors, by either name; -c of such lines, and of bad ones.
+R1=8eb208f7e05d987a9b044a8e98c6b087f15a0bfc
+R0=9c1185a5c5e9fc54612808977ee8f548b2258d31
+expect "rmd160" "$("$qavsum" -a rmd160 abc empty)" "RMD160 (abc) = $R1
+RMD160 (empty) = $R0"
+expect "ripemd160 is rmd160" "$("$qavsum" --algorithm=RIPEMD160 abc)" "RMD160 (abc) = $R1"
+expect "rmd160 of standard input" "$("$qavsum" -a rmd160 < abc)" "RMD160 (-) = $R1"
+"$qavsum" -a rmd160 "$NL" 'back\slash' > rmd.tags
+expect "rmd160 escapes names" "$(cat rmd.tags)" "\\RMD160 (new\\nline) = $(openssl dgst -ripemd160 -r < "$NL" | cut -c1-40)
+\\RMD160 (back\\\\slash) = $(openssl dgst -ripemd160 -r < 'back\slash' | cut -c1-40)"
+{
+    cat rmd.tags
+    printf 'RMD160 (abc) = %s\nRMD160 (abc) = %s\nRMD160 (abc) = %s\n' "$R1" "$R0" "${R1%?}"
+    printf '%s  abc\n' "$R1"
+} > rmd.check
+"$qavsum" -c -w rmd.check > our.out 2> our.err
+expect "-c of RMD160 lines: status" "$?" 1
+expect "-c of RMD160 lines" "$(cat our.out our.err)" "\\new\\nline: OK
+back\\slash: OK
+abc: OK
+abc: FAILED
+qavsum: rmd.check: 5: improperly formatted MD5 checksum line
+qavsum: rmd.check: 6: improperly formatted MD5 checksum line
+qavsum: WARNING: 2 lines are improperly formatted
+qavsum: WARNING: 1 computed checksum did NOT match"
+expect "-a rmd160 -c of bare lines" "$("$qavsum" -a rmd160 -c rmd.check 2>&1 | tail -3)" "abc: OK
+qavsum: WARNING: 1 line is improperly formatted
+qavsum: WARNING: 1 computed checksum did NOT match"
+"$qavsum" -a rmd160 -t abc > opt.out 2> opt.err
+expect "rmd160 lines are BSD lines: no --text" "$?:$(cat opt.out opt.err)" "1:qavsum: --tag does not support --text mode
+Try 'qavsum --help' for more information."
+
 # One command string, split by qavsum itself: what Regina without -a and
 # ooRexx hand over. TOOL | THE STRING (printf %b escapes) | TOOL'S SHELL
 # WORDS; standard input is abc.
@@ -483,6 +543,7 @@ md5sum|-|-
 md5sum|-c good.md5 --quiet|-c good.md5 --quiet
 sha256sum|-a sha256 --tag abc 'name with space.txt'|--tag abc 'name with space.txt'
 sha512sum|--algorithm=sha512 -c good.sha512|-c good.sha512
+cksum|-a sm3 abc 'name with space.txt'|-a sm3 abc 'name with space.txt'
 EOF
 expect "no argument at all: standard input" "$("$one" "$prog" < abc 2>&1)" "$(md5sum < abc)"
 printf '%s\n' "qavsum: unmatched \" in the command line" "Try 'qavsum --help' for more information." > want.err
@@ -553,14 +614,14 @@ for o in -a, --algorithm -b, --binary -c, --check --tag -t, --text -z, --zero --
 done
 expect "--help lists every option" "$missing" ""
 missing=
-for a in md5 md4 sha1 sha224 sha256 sha384 sha512 MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512; do
+for a in md5 md4 sha1 sha224 sha256 sha384 sha512 sm3 rmd160 MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160; do
     grep -q "$a" help.out || missing="$missing $a"
 done
 expect "--help names every algorithm and BSD tag" "$missing" ""
 expect "--version" "$("$qavsum" --ver | head -1)" "qavsum (QAVFUNC) 1.0.0"
 "$qavsum" -a md2 abc > opt.out 2> opt.err
 expect "unknown algorithm: status" "$?" 1
-expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384 or sha512)
+expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3 or rmd160)
 Try 'qavsum --help' for more information."
 
 # -c over every installed Debian package's md5sums, run from /, both at once.

@@ -138,7 +138,8 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
     };
     static const Gcry algos[] = {{"SHA256", GCRY_MD_SHA256, 32},         {"SHA512", GCRY_MD_SHA512, 64},
                                  {"SHA224", GCRY_MD_SHA224, 28},         {"SHA384", GCRY_MD_SHA384, 48},
-                                 {"SHA512/224", GCRY_MD_SHA512_224, 28}, {"SHA512/256", GCRY_MD_SHA512_256, 32}};
+                                 {"SHA512/224", GCRY_MD_SHA512_224, 28}, {"SHA512/256", GCRY_MD_SHA512_256, 32},
+                                 {"RIPEMD160", GCRY_MD_RMD160, 20},      {"SM3", GCRY_MD_SM3, 32}};
     for (const auto& a : algos) {
         if (name == a.name) {
             unsigned char d[64];
@@ -158,6 +159,25 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
             unsigned char d[EVP_MAX_MD_SIZE];
             unsigned int len = 0;
             if (EVP_Digest(p, n, d, &len, a.md(), nullptr) != 1)
+                throw std::runtime_error("EVP_Digest failed for " + name);
+            return hex_text(d, len);
+        }
+    }
+    // RIPEMD-160 and SM3 by name from OpenSSL 3's default provider,
+    // fetched once (RIPEMD160 is there since 3.0.7).
+    struct Fetched {
+        const char* name;
+        EVP_MD* md;
+    };
+    static const Fetched fetched[] = {{"RIPEMD160", EVP_MD_fetch(nullptr, "RIPEMD160", nullptr)},
+                                      {"SM3", EVP_MD_fetch(nullptr, "SM3", nullptr)}};
+    for (const auto& a : fetched) {
+        if (name == a.name) {
+            if (a.md == nullptr)
+                throw std::runtime_error("OpenSSL's default provider has no " + name);
+            unsigned char d[EVP_MAX_MD_SIZE];
+            unsigned int len = 0;
+            if (EVP_Digest(p, n, d, &len, a.md, nullptr) != 1)
                 throw std::runtime_error("EVP_Digest failed for " + name);
             return hex_text(d, len);
         }

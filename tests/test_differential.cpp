@@ -91,6 +91,8 @@ TEST(Seam, EverySplitOfTheBlocksGivesThePortableState)
     expect_every_split_gives_the_portable_state<qav::engine::Sha1>();
     expect_every_split_gives_the_portable_state<qav::engine::Sha256>();
     expect_every_split_gives_the_portable_state<qav::engine::Sha512>();
+    expect_every_split_gives_the_portable_state<qav::engine::Ripemd160>();
+    expect_every_split_gives_the_portable_state<qav::engine::Sm3>();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Differential, ::testing::ValuesIn(ref::engines()),

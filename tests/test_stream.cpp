@@ -126,6 +126,8 @@ TEST_F(Incremental, AlgorithmNames)
         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7";
     const char* sha512_224 = "4634270f707b6a54daae7530460842e20e37ed265ceee9a43e8924aa";
     const char* sha512_256 = "53048e2681941ef99b2e29b76b4c7dabe4c2d0c634fc6d46e0e2f13107e7af23";
+    const char* rmd160 = "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc";
+    const char* sm3 = "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0";
     const Case cases[] = {
         {"MD5", md5},  {"md5", md5},  {"", md5},    {"Md4", md4},  {"SHA", sha},
         {"sha1", sha}, {"SHA-1", sha}, {"sha-1", sha}, {"MD2", ""},  {"SHA224", sha224},
@@ -136,6 +138,8 @@ TEST_F(Incremental, AlgorithmNames)
         {"SHA-512/384", ""}, {"SHA3-256", ""},
         // No length may be asked of a digest of one length.
         {"MD5-128", ""}, {"SHA-1-160", ""}, {"SHA256-256", ""}, {"SHA256-", ""}, {"-256", ""},
+        {"RIPEMD160", rmd160}, {"rmd160", rmd160}, {"RIPEMD-160", rmd160}, {"ripemd", ""}, {"RMD-160", ""},
+        {"SM3", sm3}, {"sm3", sm3}, {"SM-3", ""},
     };
     for (const auto& c : cases) {
         const std::string ctx = init(c.name);

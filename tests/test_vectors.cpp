@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace {
@@ -112,6 +113,32 @@ const Named kSha2[] = {
     {"SHA512/256", "", "c672b8d1ef56ed28ab87c3622c5114069bdd3ad7b8f9737498d0c01ecef0967a"},
 };
 
+// RIPEMD-160: the test set of the paper (Dobbertin, Bosselaers and
+// Preneel, 1996).
+const std::string kDigits = "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+const Named kOthers[] = {
+    {"RIPEMD160", "", "9c1185a5c5e9fc54612808977ee8f548b2258d31"},
+    {"RIPEMD160", "a", "0bdc9d2d256b3ee9daae347be6f4dc835a467ffe"},
+    {"RIPEMD160", "abc", "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc"},
+    {"RIPEMD160", "message digest", "5d0689ef49d2fae572b881b123a85ffa21595f36"},
+    {"RIPEMD160", "abcdefghijklmnopqrstuvwxyz", "f71c27109c692c1b56bbdceb5b9d2865b3708dbc"},
+    {"RIPEMD160", k448, "12a053384a9c0c88e405a06c27dcf49ada62eb2b"},
+    {"RIPEMD160", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "b0e20b6e3116640286ed3a87a5713079b21f5189"},
+    {"RIPEMD160", kDigits, "9b752e45573d4b39f4dbd3323cab82bf63326bfb"},
+    {"RIPEMD160", kMillion, "52783243c1697bdbe16d37f97f68f08325dc1528"},
+    // GB/T 32905-2016 (draft-shen-sm3-hash, appendix A): example 1
+    // ("abc") and example 2 (64 bytes, "abcd" 16 times).
+    {"SM3", kAbc, "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0"},
+    {"SM3", [] {
+         std::string s;
+         for (int i = 0; i < 16; ++i)
+             s += "abcd";
+         return s;
+     }(),
+     "debe9ff92275b8a138604889c18e5a4d6fdb70e5387e5765293dcba39c0c5732"},
+};
+
 void check(const ref::Engine& e, const Vector& v)
 {
     EXPECT_EQ(e.ours(bytes(v.input), v.input.size()), v.digest)
@@ -132,9 +159,10 @@ TEST_P(Standards, Examples)
     run("MD5", kMd5);
     run("MD4", kMd4);
     run("SHA", kSha1);
-    for (const Named& v : kSha2)
-        if (e.algorithm == v.algorithm)
-            check(e, {v.input, v.digest});
+    for (const auto& table : {std::span<const Named>(kSha2), std::span<const Named>(kOthers)})
+        for (const Named& v : table)
+            if (e.algorithm == v.algorithm)
+                check(e, {v.input, v.digest});
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, Standards, ::testing::ValuesIn(ref::engines()),
@@ -144,9 +172,10 @@ TEST(Vectors, EveryAlgorithmHasExamples)
 {
     for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a) {
         const std::string name = a->names.name;
+        const auto named = [&](const Named& v) { return name == v.algorithm; };
         const bool found = name == "MD5" || name == "MD4" || name == "SHA" ||
-                           std::any_of(std::begin(kSha2), std::end(kSha2),
-                                       [&](const Named& v) { return name == v.algorithm; });
+                           std::any_of(std::begin(kSha2), std::end(kSha2), named) ||
+                           std::any_of(std::begin(kOthers), std::end(kOthers), named);
         EXPECT_TRUE(found) << name << " has no examples from its standard";
     }
 }
@@ -183,6 +212,8 @@ TEST(Vectors, EveryListEndsWithThePortableForm)
     last(qav::engine::Sha1::variants);
     last(qav::engine::Sha256::variants);
     last(qav::engine::Sha512::variants);
+    last(qav::engine::Ripemd160::variants);
+    last(qav::engine::Sm3::variants);
 }
 
 TEST(Cpu, FeatureNamesOfTheSwitch)

@@ -51,6 +51,16 @@ call eq 'SHA256 no argument gives 40', errorof('QAV_SHA256'), 40
 call eq 'SHA512 no argument gives 40', errorof('QAV_SHA512'), 40
 call eq 'SHA-2 lengths', length(QAV_SHA256('x')) length(QAV_SHA512('x')), '64 128'
 
+/* RIPEMD-160 (the paper's test set) and SM3 (GB/T 32905-2016, appendix A)
+   through QAVDigest, by each of their names. */
+call eq 'RIPEMD160 abc', QAVDigest('abc', 'RIPEMD160'), '8eb208f7e05d987a9b044a8e98c6b087f15a0bfc'
+call eq 'RMD160 empty', QAVDigest('', 'rmd160'), '9c1185a5c5e9fc54612808977ee8f548b2258d31'
+call eq 'RIPEMD-160 million a', QAVDigest(million, 'RIPEMD-160'), '52783243c1697bdbe16d37f97f68f08325dc1528'
+call eq 'SM3 abc', QAVDigest('abc', 'SM3'), '66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0'
+call eq 'SM3 abcd x 16', QAVDigest(copies('abcd', 16), 'sm3'),,
+        'debe9ff92275b8a138604889c18e5a4d6fdb70e5387e5765293dcba39c0c5732'
+call eq 'SM3 all bytes', QAVDigest(all, 'SM3'), QAVDigestFinal(QAVDigestUpdate(QAVDigestInit('sm3'), all))
+
 call QAVDropFuncs
 say passed 'passed,' failed 'failed'
 exit failed > 0

@@ -12,7 +12,7 @@ do i = 1 to 40
   msg = msg || xrange('00'x, 'ff'x) || copies(d2c(i), i)
 end
 call random , , 17
-names = 'MD5 md4 SHA sha1 SHA-1'
+names = 'MD5 md4 SHA sha1 SHA-1 RIPEMD160 rmd160 SM3'
 do k = 1 to words(names)
   alg = word(names, k)
   whole = whole(alg, msg)
@@ -80,7 +80,8 @@ whole: procedure
   alg = translate(alg)
   if left(alg, 3) == 'SHA' then return QAV_SHA(s)
   if alg == 'MD4' then return QAV_MD4(s)
-  return QAV_MD5(s)
+  if alg == 'MD5' then return QAV_MD5(s)
+  return QAVDigest(s, alg)
 
 inproc: procedure
   call QAVFileDigest '/nonexistent/y', , 'local'
