@@ -28,7 +28,8 @@ const char* openssl_name(const qav::Algorithm& a)
         const char *ours, *theirs;
     } NAMES[] = {{"MD5", "MD5"},       {"MD4", "MD4"},       {"SHA", "SHA1"},
                  {"SHA256", "SHA256"}, {"SHA512", "SHA512"}, {"SHA224", "SHA224"},
-                 {"SHA384", "SHA384"}, {"SHA512/224", "SHA512-224"}, {"SHA512/256", "SHA512-256"}};
+                 {"SHA384", "SHA384"}, {"SHA512/224", "SHA512-224"}, {"SHA512/256", "SHA512-256"},
+                 {"RIPEMD160", "RIPEMD160"}, {"SM3", "SM3"}};
     for (const auto& n : NAMES)
         if (std::strcmp(n.ours, a.names.name) == 0)
             return n.theirs;

@@ -347,7 +347,8 @@ inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_
     };
     static const Evp algos[] = {{"MD5", EVP_md5},       {"SHA", EVP_sha1},       {"SHA256", EVP_sha256},
                                 {"SHA512", EVP_sha512}, {"SHA224", EVP_sha224},  {"SHA384", EVP_sha384},
-                                {"SHA512/224", EVP_sha512_224}, {"SHA512/256", EVP_sha512_256}};
+                                {"SHA512/224", EVP_sha512_224}, {"SHA512/256", EVP_sha512_256},
+                                {"RIPEMD160", EVP_ripemd160}, {"SM3", EVP_sm3}};
     for (const auto& a : algos) {
         if (name == a.name) {
             unsigned char d[EVP_MAX_MD_SIZE];
