@@ -51,12 +51,18 @@ void permute_bmi2(std::uint64_t* state) noexcept __asm__("qav_keccak_bmi2_permut
 void absorb_avx512(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks,
                    std::size_t rate) noexcept __asm__("qav_keccak_avx512");
 void permute_avx512(std::uint64_t* state) noexcept __asm__("qav_keccak_avx512_permute");
+void absorb_armsha3(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks,
+                    std::size_t rate) noexcept __asm__("qav_keccak_armsha3");
+void permute_armsha3(std::uint64_t* state) noexcept __asm__("qav_keccak_armsha3_permute");
 
 // Fastest first, the portable form last; only this architecture's forms.
 inline constexpr PermutationVariant KECCAK_VARIANTS[] = {
 #if defined(QAV_X86)
     {"keccak_avx512", absorb_avx512, permute_avx512, cpu::AVX512},
     {"keccak_bmi2", absorb_bmi2, permute_bmi2, cpu::BMI2},
+#endif
+#if defined(QAV_ARM64)
+    {"keccak_armsha3", absorb_armsha3, permute_armsha3, cpu::ARM_SHA3},
 #endif
     {"keccak_portable", absorb_portable, permute_portable, 0},
 };

@@ -43,13 +43,14 @@ struct Avx512Ops {
     // Truth tables over (a, b, c) = (0xF0, 0xCC, 0xAA).
     static QAV_INLINE L x3(L a, L b, L c) noexcept { return _mm_ternarylogic_epi64(a, b, c, 0x96); }
     static QAV_INLINE L chi(L a, L b, L c) noexcept { return _mm_ternarylogic_epi64(a, b, c, 0xD2); }
+    static QAV_INLINE L rax(L a, L b) noexcept { return _mm_xor_si128(a, _mm_rol_epi64(b, 1)); }
     template <int N>
-    static QAV_INLINE L rol(L a) noexcept
+    static QAV_INLINE L xrol(L a, L d) noexcept
     {
         if constexpr (N == 0)
-            return a;
+            return _mm_xor_si128(a, d);
         else
-            return _mm_rol_epi64(a, N);
+            return _mm_rol_epi64(_mm_xor_si128(a, d), N);
     }
     static QAV_INLINE L iota(L a, std::uint64_t rc) noexcept
     {

@@ -39,10 +39,11 @@ struct Bmi2Ops {
     static QAV_INLINE L x2(L a, L b) noexcept { return a ^ b; }
     static QAV_INLINE L x3(L a, L b, L c) noexcept { return a ^ b ^ c; }
     static QAV_INLINE L chi(L a, L b, L c) noexcept { return a ^ (~b & c); }
+    static QAV_INLINE L rax(L a, L b) noexcept { return a ^ std::rotl(b, 1); }
     template <int N>
-    static QAV_INLINE L rol(L a) noexcept
+    static QAV_INLINE L xrol(L a, L d) noexcept
     {
-        return std::rotl(a, N);
+        return std::rotl(a ^ d, N);
     }
     static QAV_INLINE L iota(L a, std::uint64_t rc) noexcept { return a ^ rc; }
 };

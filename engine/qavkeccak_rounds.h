@@ -4,7 +4,10 @@
 //
 // Ops gives: L (a lane), load(p) (8 state bytes), get(state, i),
 // put(state, i, v), x2(a, b) = a ^ b, x3(a, b, c) = a ^ b ^ c,
-// chi(a, b, c) = a ^ (~b & c), rol<N>(a) (N in 0..63), iota(a, rc).
+// chi(a, b, c) = a ^ (~b & c), rax(a, b) = a ^ rotl(b, 1) (theta's D),
+// xrol<N>(a, d) = rotl(a ^ d, N), N in 0..63 (theta's D applied, then
+// rho), iota(a, rc). The last two are one instruction each on ARM's SHA-3
+// extension (rax1, xar).
 // A variant's unit includes this header under its CPU target, with an Ops
 // of its own in an unnamed namespace, so each unit's instances are its own.
 //
@@ -69,8 +72,8 @@ QAV_INLINE void row(const typename Ops::L (&a)[LANES], const typename Ops::L (&d
                     std::integer_sequence<int, X...>) noexcept
 {
     using L = typename Ops::L;
-    const L b[5] = {Ops::template rol<K.rho[(X + 3 * Y) % 5 + 5 * X]>(Ops::x2(a[(X + 3 * Y) % 5 + 5 * X],
-                                                                               d[(X + 3 * Y) % 5]))...};
+    const L b[5] = {Ops::template xrol<K.rho[(X + 3 * Y) % 5 + 5 * X]>(a[(X + 3 * Y) % 5 + 5 * X],
+                                                                        d[(X + 3 * Y) % 5])...};
     ((e[X + 5 * Y] = Ops::chi(b[X], b[(X + 1) % 5], b[(X + 2) % 5])), ...);
 }
 
@@ -88,7 +91,7 @@ QAV_INLINE void round(const typename Ops::L (&a)[LANES], typename Ops::L (&e)[LA
 {
     using L = typename Ops::L;
     const L c[5] = {Ops::x3(Ops::x3(a[X], a[X + 5], a[X + 10]), a[X + 15], a[X + 20])...};
-    const L d[5] = {Ops::x2(c[(X + 4) % 5], Ops::template rol<1>(c[(X + 1) % 5]))...};
+    const L d[5] = {Ops::rax(c[(X + 4) % 5], c[(X + 1) % 5])...};
     rows<Ops>(a, d, e, xs);
     e[0] = Ops::iota(e[0], rc);
 }
