@@ -39,6 +39,7 @@ struct ArmSha3Ops {
         return vcombine_u64(vld1_u64(s + i), vdup_n_u64(0));
     }
     static QAV_INLINE void put(std::uint64_t* s, std::size_t i, L v) noexcept { vst1_u64(s + i, vget_low_u64(v)); }
+    using D = L;
     static QAV_INLINE L x2(L a, L b) noexcept { return veorq_u64(a, b); }
     static QAV_INLINE L x3(L a, L b, L c) noexcept { return veor3q_u64(a, b, c); }
     // bcax(a, b, c) is a ^ (b & ~c).

@@ -1,8 +1,13 @@
 // Keccak-f[1600] (FIPS 202) on AVX-512VL: each lane in the low word of
 // its own XMM register. AVX-512 has 32 of them, enough for the 25 lanes,
-// theta's D and a row of chi without spills; vpternlogq makes theta's
-// three-way XORs and chi's a ^ (~b & c) one instruction each, and vprolq
-// rotates without the two shifts and an OR of AVX2.
+// theta's D and a row of chi; vpternlogq makes theta's three-way XORs and
+// chi's a ^ (~b & c) one instruction each, and vprolq rotates without the
+// two shifts and an OR of AVX2.
+//
+// D is made whole (C[x - 1] ^ rotl(C[x + 1], 1)) before it is applied:
+// applying its two terms with one vpternlogq saves five instructions a
+// round, but keeps ten values live instead of five, and the spills that
+// follow measured slower.
 #include "qavkeccak.h"
 
 #include "qavbytes.h"
@@ -43,6 +48,7 @@ struct Avx512Ops {
     // Truth tables over (a, b, c) = (0xF0, 0xCC, 0xAA).
     static QAV_INLINE L x3(L a, L b, L c) noexcept { return _mm_ternarylogic_epi64(a, b, c, 0x96); }
     static QAV_INLINE L chi(L a, L b, L c) noexcept { return _mm_ternarylogic_epi64(a, b, c, 0xD2); }
+    using D = L;
     static QAV_INLINE L rax(L a, L b) noexcept { return _mm_xor_si128(a, _mm_rol_epi64(b, 1)); }
     template <int N>
     static QAV_INLINE L xrol(L a, L d) noexcept

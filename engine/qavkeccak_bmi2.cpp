@@ -36,6 +36,7 @@ struct Bmi2Ops {
     }
     static QAV_INLINE L get(const std::uint64_t* s, std::size_t i) noexcept { return s[i]; }
     static QAV_INLINE void put(std::uint64_t* s, std::size_t i, L v) noexcept { s[i] = v; }
+    using D = L;
     static QAV_INLINE L x2(L a, L b) noexcept { return a ^ b; }
     static QAV_INLINE L x3(L a, L b, L c) noexcept { return a ^ b ^ c; }
     static QAV_INLINE L chi(L a, L b, L c) noexcept { return a ^ (~b & c); }

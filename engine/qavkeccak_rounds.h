@@ -4,10 +4,10 @@
 //
 // Ops gives: L (a lane), load(p) (8 state bytes), get(state, i),
 // put(state, i, v), x2(a, b) = a ^ b, x3(a, b, c) = a ^ b ^ c,
-// chi(a, b, c) = a ^ (~b & c), rax(a, b) = a ^ rotl(b, 1) (theta's D),
-// xrol<N>(a, d) = rotl(a ^ d, N), N in 0..63 (theta's D applied, then
-// rho), iota(a, rc). The last two are one instruction each on ARM's SHA-3
-// extension (rax1, xar).
+// chi(a, b, c) = a ^ (~b & c), D (theta's D[x], as the form keeps it),
+// rax(a, b), the D of a ^ rotl(b, 1), xrol<N>(a, d) = rotl(a ^ d, N),
+// N in 0..63 (theta's D applied, then rho), iota(a, rc). rax and xrol are
+// one instruction each on ARM's SHA-3 extension (rax1, xar).
 // A variant's unit includes this header under its CPU target, with an Ops
 // of its own in an unnamed namespace, so each unit's instances are its own.
 //
@@ -68,7 +68,7 @@ inline constexpr Constants K = make_constants();
 // lane (X, Y) comes from (X + 3Y, X); theta's D is folded in before rho's
 // rotation, and chi works within the row.
 template <class Ops, int Y, int... X>
-QAV_INLINE void row(const typename Ops::L (&a)[LANES], const typename Ops::L (&d)[5], typename Ops::L (&e)[LANES],
+QAV_INLINE void row(const typename Ops::L (&a)[LANES], const typename Ops::D (&d)[5], typename Ops::L (&e)[LANES],
                     std::integer_sequence<int, X...>) noexcept
 {
     using L = typename Ops::L;
@@ -78,7 +78,7 @@ QAV_INLINE void row(const typename Ops::L (&a)[LANES], const typename Ops::L (&d
 }
 
 template <class Ops, int... Y>
-QAV_INLINE void rows(const typename Ops::L (&a)[LANES], const typename Ops::L (&d)[5], typename Ops::L (&e)[LANES],
+QAV_INLINE void rows(const typename Ops::L (&a)[LANES], const typename Ops::D (&d)[5], typename Ops::L (&e)[LANES],
                      std::integer_sequence<int, Y...>) noexcept
 {
     (row<Ops, Y>(a, d, e, std::make_integer_sequence<int, 5>{}), ...);
@@ -91,7 +91,7 @@ QAV_INLINE void round(const typename Ops::L (&a)[LANES], typename Ops::L (&e)[LA
 {
     using L = typename Ops::L;
     const L c[5] = {Ops::x3(Ops::x3(a[X], a[X + 5], a[X + 10]), a[X + 15], a[X + 20])...};
-    const L d[5] = {Ops::rax(c[(X + 4) % 5], c[(X + 1) % 5])...};
+    const typename Ops::D d[5] = {Ops::rax(c[(X + 4) % 5], c[(X + 1) % 5])...};
     rows<Ops>(a, d, e, xs);
     e[0] = Ops::iota(e[0], rc);
 }

@@ -1,6 +1,7 @@
 // Prints every engine's variant list as dispatch reads it, one variant a
 // line: its name (also its symbol, qav_NAME) and whether this CPU runs it.
 #include "engine/qavengine.h"
+#include "engine/qavkeccak.h"
 
 #include <cstdio>
 
@@ -23,5 +24,8 @@ int main()
     list<Sha1>();
     list<Sha256>();
     list<Sha512>();
+    // Keccak's forms, one list for every rate.
+    for (const auto& v : keccak::KECCAK_VARIANTS)
+        std::printf("%s %s\n", v.name, qav::cpu::has(v.needs) ? "runs" : "lacks");
     return 0;
 }
