@@ -160,9 +160,9 @@ protected:
     KeccakOps ops(const Function& f) const { return f.ops(GetParam()); }
 };
 
-// NIST's example values for FIPS 202 (csrc.nist.gov, Examples with
-// Intermediate Values): the empty message, "abc" and 1600 bits of 0xA3;
-// SHAKE's to 512 bits of output.
+// The messages of NIST's FIPS 202 examples: empty, "abc" and 1600 bits of
+// 0xA3; SHAKE's output to 512 bits. The digests were written down from
+// OpenSSL 3.0.22 and agree with the published examples where compared.
 struct Example {
     const char* function;
     const char* message;  // "", "abc", or "A3x200"
