@@ -95,8 +95,9 @@ i386:
 # The suite built for 64-bit ARM and for big-endian IBM Z, run under
 # qemu-user: the unit tests, and the REXX scripts and qavsum under that
 # architecture's own Regina. Inputs past 4 GiB (label large) only natively.
-# Under qemu's default CPU the ARMv8 SHA-1 and SHA-256 variants must run.
-CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce
+# Under qemu's default CPU the ARMv8 SHA-1 and SHA-256 variants and the
+# ARMv8.2 SHA-3 form of Keccak must run.
+CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce,keccak_armsha3
 cross: cross-aarch64 cross-s390x
 
 cross-aarch64 cross-s390x: cross-%:

@@ -2,6 +2,7 @@
 // line: its name (also its symbol, qav_NAME) and whether this CPU runs it.
 #include "engine/qavengine.h"
 #include "engine/qavrmdsm3.h"
+#include "engine/qavkeccak.h"
 
 #include <cstdio>
 
@@ -26,5 +27,8 @@ int main()
     list<Sha512>();
     list<Ripemd160>();
     list<Sm3>();
+    // Keccak's forms, one list for every rate.
+    for (const auto& v : keccak::KECCAK_VARIANTS)
+        std::printf("%s %s\n", v.name, qav::cpu::has(v.needs) ? "runs" : "lacks");
     return 0;
 }
