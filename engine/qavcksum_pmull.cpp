@@ -72,7 +72,8 @@ QAV_PMULL_TARGET void compress_pmull(std::uint32_t* state, const std::uint8_t* p
     p += 16;
     n -= 16;
     if (n >= 112) {
-        uint64x2_t l[8] = {x};
+        uint64x2_t l[8];
+        l[0] = x;
         for (int i = 1; i < 8; ++i)
             l[i] = load(p + 16 * (i - 1));
         p += 112;

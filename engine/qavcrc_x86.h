@@ -142,7 +142,8 @@ QAV_PCLMUL_TARGET QAV_INLINE void update(std::uint32_t* state, const std::uint8_
         finish<Reflected>(state, x0, p + 64, n - 64, tail);
         return;
     }
-    __m128i x[8] = {x0};
+    __m128i x[8];
+    x[0] = x0;
     for (int i = 1; i < 8; ++i)
         x[i] = load<Reflected>(p + 16 * i);
     p += 128;
@@ -189,7 +190,8 @@ QAV_VPCLMUL_TARGET QAV_INLINE __m512i fold512(__m512i x, __m512i k, __m512i y) n
 template <bool Reflected, int L>
 QAV_VPCLMUL_TARGET QAV_INLINE __m512i lanes512(__m512i first, const std::uint8_t*& p, std::size_t& n) noexcept
 {
-    __m512i z[L] = {first};
+    __m512i z[L];
+    z[0] = first;
     for (int i = 1; i < L; ++i)
         z[i] = load512<Reflected>(p + 64 * i);
     p += 64 * L;
