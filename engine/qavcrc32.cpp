@@ -1,6 +1,6 @@
 // CRC-32 (ISO 3309, as zlib and gzip, RFC 1952, compute it) and the POSIX
-// cksum CRC (IEEE Std 1003.1, cksum): the portable engines, slicing-by-8,
-// and the lists of their CPU variants.
+// cksum CRC (IEEE Std 1003.1, cksum): the portable engines, slicing-by-16
+// over three stretches at once, and the lists of their CPU variants.
 #include "qavcrc.h"
 #include "qavbytes.h"
 #include "qavcrc_fold.h"
@@ -11,34 +11,97 @@ namespace {
 constexpr crcmath::Tables REFLECTED = crcmath::tables<true>();
 constexpr crcmath::Tables NORMAL = crcmath::tables<false>();
 
+// The register after W words of message (its first word already holding the
+// register), each byte looked up in the table of its distance from the end.
+template <bool Reflected, int W>
+QAV_INLINE std::uint32_t slice(const crcmath::Tables& t, std::uint32_t c, const std::uint8_t* p) noexcept
+{
+    std::uint32_t r = 0;
+    for (int w = 0; w < W; ++w) {
+        const std::uint32_t v = (Reflected ? load_le32(p + 4 * w) : load_be32(p + 4 * w)) ^ (w == 0 ? c : 0);
+        for (int j = 0; j < 4; ++j) {
+            const std::uint32_t byte = Reflected ? (v >> (8 * j)) & 0xFF : (v >> (24 - 8 * j)) & 0xFF;
+            r ^= t[4 * W - 1 - (4 * w + j)][byte];
+        }
+    }
+    return r;
+}
+
+// The register after some zero bytes, looked up by byte of the register.
+using Shift = std::array<std::array<std::uint32_t, 256>, 4>;
+
+constexpr std::uint32_t rev32(std::uint32_t v) noexcept
+{
+    return static_cast<std::uint32_t>(crcmath::rev64(v) >> 32);
+}
+
+template <bool Reflected>
+constexpr Shift shift_tables(unsigned zeros) noexcept
+{
+    // What each register bit alone becomes: x^i (bit 31 - i when reflected)
+    // times x^(8 zeros), modulo P.
+    std::uint32_t bit[32] = {};
+    std::uint32_t v = crcmath::xpow(8 * zeros);
+    for (int i = 0; i < 32; ++i) {
+        bit[Reflected ? 31 - i : i] = Reflected ? rev32(v) : v;
+        v = (v & 0x80000000u) ? (v << 1) ^ crcmath::POLY : v << 1;
+    }
+    Shift t{};
+    for (int j = 0; j < 4; ++j)
+        for (unsigned b = 0; b < 256; ++b)
+            for (int k = 0; k < 8; ++k)
+                if (b & (1u << k))
+                    t[j][b] ^= bit[8 * j + k];
+    return t;
+}
+
+QAV_INLINE std::uint32_t shift(const Shift& t, std::uint32_t r) noexcept
+{
+    return t[0][r & 0xFF] ^ t[1][(r >> 8) & 0xFF] ^ t[2][(r >> 16) & 0xFF] ^ t[3][r >> 24];
+}
+
+// Three stretches of SEGMENT bytes at a time, each its own chain of table
+// lookups, so that their latencies overlap; a CRC is linear, so the first
+// two registers are carried over the stretches after them and added.
+constexpr std::size_t SEGMENT = 256;
+constexpr Shift SHIFT1[2] = {shift_tables<false>(SEGMENT), shift_tables<true>(SEGMENT)};
+constexpr Shift SHIFT2[2] = {shift_tables<false>(2 * SEGMENT), shift_tables<true>(2 * SEGMENT)};
+
+template <bool Reflected>
+QAV_INLINE std::uint32_t portable(std::uint32_t c, const std::uint8_t* p, std::size_t n) noexcept
+{
+    const auto& t = Reflected ? REFLECTED : NORMAL;
+    for (; n >= 3 * SEGMENT; n -= 3 * SEGMENT, p += 3 * SEGMENT) {
+        std::uint32_t a = c, b = 0, d = 0;
+        for (std::size_t i = 0; i < SEGMENT; i += 16) {
+            a = slice<Reflected, 4>(t, a, p + i);
+            b = slice<Reflected, 4>(t, b, p + SEGMENT + i);
+            d = slice<Reflected, 4>(t, d, p + 2 * SEGMENT + i);
+        }
+        c = shift(SHIFT2[Reflected], a) ^ shift(SHIFT1[Reflected], b) ^ d;
+    }
+    for (; n >= 16; n -= 16, p += 16)
+        c = slice<Reflected, 4>(t, c, p);
+    if (n >= 8) {
+        c = slice<Reflected, 2>(t, c, p);
+        n -= 8;
+        p += 8;
+    }
+    for (; n > 0; --n, ++p)
+        c = Reflected ? (c >> 8) ^ t[0][(c ^ *p) & 0xFF] : (c << 8) ^ t[0][(c >> 24) ^ *p];
+    return c;
+}
+
 }  // namespace
 
 void crc32b::compress_portable(std::uint32_t* state, const std::uint8_t* p, std::size_t n) noexcept
 {
-    const auto& t = REFLECTED;
-    std::uint32_t c = *state;
-    for (; n >= 8; n -= 8, p += 8) {
-        const std::uint32_t a = c ^ load_le32(p), b = load_le32(p + 4);
-        c = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^
-            t[3][b & 0xFF] ^ t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
-    }
-    for (; n > 0; --n, ++p)
-        c = (c >> 8) ^ t[0][(c ^ *p) & 0xFF];
-    *state = c;
+    *state = portable<true>(*state, p, n);
 }
 
 void cksum::compress_portable(std::uint32_t* state, const std::uint8_t* p, std::size_t n) noexcept
 {
-    const auto& t = NORMAL;
-    std::uint32_t c = *state;
-    for (; n >= 8; n -= 8, p += 8) {
-        const std::uint32_t a = c ^ load_be32(p), b = load_be32(p + 4);
-        c = t[7][a >> 24] ^ t[6][(a >> 16) & 0xFF] ^ t[5][(a >> 8) & 0xFF] ^ t[4][a & 0xFF] ^
-            t[3][b >> 24] ^ t[2][(b >> 16) & 0xFF] ^ t[1][(b >> 8) & 0xFF] ^ t[0][b & 0xFF];
-    }
-    for (; n > 0; --n, ++p)
-        c = (c << 8) ^ t[0][(c >> 24) ^ *p];
-    *state = c;
+    *state = portable<false>(*state, p, n);
 }
 
 Cksum::Word Cksum::final(Word state, std::uint64_t length) noexcept

@@ -84,9 +84,9 @@ constexpr Reduce reduce() noexcept
         return {xpow(96), xpow(64), barrett_mu(), POLY33};
 }
 
-// Slicing-by-8: table k maps a byte to the register change it makes with k
+// Slicing-by-16: table k maps a byte to the register change it makes with k
 // zero bytes after it.
-using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+using Tables = std::array<std::array<std::uint32_t, 256>, 16>;
 
 template <bool Reflected>
 constexpr Tables tables() noexcept
@@ -102,7 +102,7 @@ constexpr Tables tables() noexcept
         }
         t[0][b] = c;
     }
-    for (int k = 1; k < 8; ++k)
+    for (int k = 1; k < 16; ++k)
         for (std::uint32_t b = 0; b < 256; ++b) {
             const std::uint32_t c = t[k - 1][b];
             t[k][b] = Reflected ? (c >> 8) ^ t[0][c & 0xFF] : (c << 8) ^ t[0][c >> 24];
