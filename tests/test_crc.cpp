@@ -210,7 +210,7 @@ TEST(CrcZlib, PortableAndChosenAsZlib)
     std::mt19937_64 rng(7);
     const auto big = ref::pattern(3u << 20, 17);
     for (int i = 0; i < 4; ++i) {
-        const std::size_t n = (1u << 20) + rng() % (2u << 20);
+        const auto n = static_cast<std::size_t>((1u << 20) + rng() % (2u << 20));
         const auto want = static_cast<Word>(crc32(0, big.data(), static_cast<uInt>(n)));
         EXPECT_EQ(hex(Crc32b::final(run(Crc32b::compress, Crc32b::INIT, big.data(), n))), hex(want))
             << "length " << n;
@@ -319,7 +319,8 @@ TEST(CrcCommands, CksumAndSumOnFilesMadeHere)
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string file = std::string(dir) + "/data";
     std::mt19937_64 rng(1224);
-    const std::size_t lengths[] = {0, 1, 4095, 4096, 4097, 1u << 20, (1u << 20) + rng() % (3u << 20),
+    const std::size_t lengths[] = {0, 1, 4095, 4096, 4097, 1u << 20,
+                                   static_cast<std::size_t>((1u << 20) + rng() % (3u << 20)),
                                    static_cast<std::size_t>(rng() % 200000)};
     bool ran = false;
     for (std::size_t n : lengths) {
