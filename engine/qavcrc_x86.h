@@ -226,8 +226,12 @@ QAV_VPCLMUL_TARGET QAV_INLINE void update512(std::uint32_t* state, const std::ui
     const __m512i k = k512<Reflected, 512>();
     for (; n >= 64; n -= 64, p += 64)
         z = fold512(z, k, load512<Reflected>(p));
-    const __m128i x = join4<Reflected>(_mm512_castsi512_si128(z), _mm512_extracti32x4_epi32(z, 1),
-                                       _mm512_extracti32x4_epi32(z, 2), _mm512_extracti32x4_epi32(z, 3));
+    // The zero-masked extracts: the plain ones start from an undefined
+    // register, which some GCC builds warn of.
+    const __m128i x = join4<Reflected>(_mm512_maskz_extracti32x4_epi32(0xF, z, 0),
+                                       _mm512_maskz_extracti32x4_epi32(0xF, z, 1),
+                                       _mm512_maskz_extracti32x4_epi32(0xF, z, 2),
+                                       _mm512_maskz_extracti32x4_epi32(0xF, z, 3));
     finish<Reflected>(state, x, p, n, tail);
 }
 

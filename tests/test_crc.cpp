@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -295,6 +297,7 @@ TEST(CrcSums, KnownOutputsWholeAndInPieces)
     EXPECT_EQ(cksum_text(c, ff.size()), "3992641407 17825792");
 }
 
+#if !defined(_WIN32)
 // coreutils' own output on files made here, where its commands run (not
 // under an emulator that cannot start them).
 std::string command_output(const std::string& cmd, const std::string& file)
@@ -346,5 +349,6 @@ TEST(CrcCommands, CksumAndSumOnFilesMadeHere)
     if (!ran)
         GTEST_SKIP() << "no cksum that runs here";
 }
+#endif
 
 }  // namespace
