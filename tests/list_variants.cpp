@@ -1,5 +1,6 @@
 // Prints every engine's variant list as dispatch reads it, one variant a
 // line: its name (also its symbol, qav_NAME) and whether this CPU runs it.
+#include "engine/qavcrc.h"
 #include "engine/qavengine.h"
 #include "engine/qavrmdsm3.h"
 #include "engine/qavkeccak.h"
@@ -30,5 +31,9 @@ int main()
     // Keccak's forms, one list for every rate.
     for (const auto& v : keccak::KECCAK_VARIANTS)
         std::printf("%s %s\n", v.name, qav::cpu::has(v.needs) ? "runs" : "lacks");
+    list<Crc32b>();
+    list<Cksum>();
+    list<BsdSum>();
+    list<SysvSum>();
     return 0;
 }

@@ -1,0 +1,17 @@
+// The POSIX cksum CRC with carry-less multiply folding (PCLMULQDQ):
+// eight 128-bit lanes, then one, Barrett's reduction at the end.
+#include "qavcrc.h"
+#include "qavcrc_x86.h"
+
+#if defined(QAV_X86)
+
+namespace qav::engine::cksum {
+
+QAV_PCLMUL_TARGET void compress_pclmul(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+{
+    crcx86::update<false>(state, bytes, n, compress_portable);
+}
+
+}  // namespace qav::engine::cksum
+
+#endif

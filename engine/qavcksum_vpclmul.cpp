@@ -1,0 +1,18 @@
+// The POSIX cksum CRC with carry-less multiply folding on
+// 512-bit registers (VPCLMULQDQ, AVX-512): eight registers in flight over
+// long inputs, the 128-bit form below 256 bytes.
+#include "qavcrc.h"
+#include "qavcrc_x86.h"
+
+#if defined(QAV_X86)
+
+namespace qav::engine::cksum {
+
+QAV_VPCLMUL_TARGET void compress_vpclmul(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+{
+    crcx86::update512<false>(state, bytes, n, compress_portable);
+}
+
+}  // namespace qav::engine::cksum
+
+#endif
