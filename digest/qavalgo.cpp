@@ -1,4 +1,5 @@
 #include "qavalgo.h"
+#include "qavsha3.h"
 
 #include <array>
 #include <cstring>
@@ -6,7 +7,22 @@
 namespace qav {
 namespace {
 
-constexpr auto ALGORITHMS = table_of(Descriptions{});
+template <class... A, class... B>
+constexpr auto joined(DescriptionList<A...>, DescriptionList<B...>) noexcept
+{
+    return DescriptionList<A..., B...>{};
+}
+
+// Every algorithm the package offers: the Merkle-Damgard digests (MD5, the
+// default, first), then the sponges.
+constexpr auto ALGORITHMS = table_of(joined(Descriptions{}, SpongeDescriptions{}));
+static_assert([] {
+    for (const Algorithm& a : ALGORITHMS)
+        if (a.stream_size > MAX_STREAM || a.digest_size > MAX_DIGEST || a.text_size > MAX_TEXT ||
+            a.block_size > MAX_HMAC_BLOCK)
+            return false;
+    return true;
+}());
 
 // Every name a row answers to, zero-filled to KEY bytes, with its length:
 // a look-up compares a length and two words a name.

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "qavframe.h"
+#include "qavsponge.h"
 #include "qavtext.h"
 #include "engine/qavbytes.h"
 #include "engine/qavengine.h"
@@ -169,13 +170,16 @@ struct Sm3 {
 template <class... A>
 struct DescriptionList {};
 
-// Every algorithm the package offers, the default first. A context names
-// its algorithm by ID, so IDs are never reused.
+// The Merkle-Damgard algorithms, the default first; the table adds the
+// other families' after them (qavalgo.cpp). A context names its algorithm
+// by ID, so IDs are never reused.
 using Descriptions =
     DescriptionList<Md5, Md4, Sha1, Sha256, Sha512, Sha224, Sha384, Sha512_224, Sha512_256, Ripemd160, Sm3>;
 
-inline constexpr std::size_t MAX_DIGEST = 64;  // SHA-512's
-inline constexpr std::size_t MAX_TEXT = 128;   // SHA-512's text, the longest
+// The longest digest a name may ask for (8192 bits, of SHAKE), and the
+// longest default text (SHA-512's).
+inline constexpr std::size_t MAX_DIGEST = 1024;
+inline constexpr std::size_t MAX_TEXT = 128;
 
 // The chaining state of a Merkle-Damgard digest, large enough for the largest.
 union StateWords {
@@ -215,8 +219,20 @@ struct Stream {
     std::size_t length;
     union {
         MdStream md;
+        SpongeStream<Sha3_224Sponge> sha3_224;
+        SpongeStream<Sha3_256Sponge> sha3_256;
+        SpongeStream<Sha3_384Sponge> sha3_384;
+        SpongeStream<Sha3_512Sponge> sha3_512;
+        SpongeStream<Shake128Sponge> shake128;
+        SpongeStream<Shake256Sponge> shake256;
     };
 };
+
+// The largest block an HMAC pads its key to: SHAKE128's rate, the widest.
+inline constexpr std::size_t MAX_HMAC_BLOCK = 168;
+
+// Room for any row's stream in a context; each row's is checked against it.
+inline constexpr std::size_t MAX_STREAM = sizeof(Stream) + 64;
 
 // An algorithm behind plain function pointers, for the functions that take
 // the algorithm by name.
@@ -438,7 +454,7 @@ constexpr bool has_hmac() noexcept
 }
 
 template <class A>
-constexpr Algorithm row_of() noexcept
+constexpr Algorithm md_row_of() noexcept
 {
     using E = typename A::Engine;
     static_assert(TEXT_SIZE<A> <= MAX_TEXT && sizeof(typename E::Word) * E::STATE_WORDS <= sizeof(StateWords));
@@ -448,27 +464,21 @@ constexpr Algorithm row_of() noexcept
             md_encode<A>,  md_decode<A>,    has_hmac<A>(),   nullptr};
 }
 
+template <class A>
+constexpr Algorithm row_of() noexcept
+{
+    if constexpr (requires { A::row(); })
+        return A::row();  // a row of another family's own functions
+    else
+        return md_row_of<A>();
+}
+
 // The rows of Descriptions, in its order.
 template <class... A>
 constexpr auto table_of(DescriptionList<A...>) noexcept
 {
     return std::array<Algorithm, sizeof...(A)>{row_of<A>()...};
 }
-
-// The largest stream, digest and default text of the table: what buffers
-// for any algorithm hold.
-template <class... A>
-constexpr std::size_t max_stream_of(DescriptionList<A...>) noexcept
-{
-    return std::max({row_of<A>().stream_size...});
-}
-template <class... A>
-constexpr std::size_t max_digest_of(DescriptionList<A...>) noexcept
-{
-    return std::max({std::max(row_of<A>().digest_size, row_of<A>().max_bits / 8)...});
-}
-inline constexpr std::size_t MAX_STREAM = max_stream_of(Descriptions{});
-static_assert(max_digest_of(Descriptions{}) <= MAX_DIGEST);
 
 // The engines of QAV_MD5, QAV_MD4 and QAV_SHA by their old names: the digest text of
 // n bytes at p. They check nothing and have no error path.

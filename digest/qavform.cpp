@@ -93,7 +93,7 @@ void render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::s
         render(algo.form, d, n, out);
         break;
     case Form::hex:
-        n >= 16 ? hex_lower(d, n, out) : hex_lower_table(d, n, out);
+        render(TextForm::hex, d, n, out);
         break;
     case Form::HEX:
         hex_upper(d, n, out);

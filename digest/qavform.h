@@ -26,8 +26,10 @@ bool find_form(const char* name, std::size_t length, Form& form) noexcept;
 // The length of a digest of `digest` bytes in `form`, for `algo`.
 std::size_t form_size(Form form, const Algorithm& algo, std::size_t digest) noexcept;
 
-// The longest a form makes of any digest here.
-inline constexpr std::size_t MAX_FORM_TEXT = MAX_TEXT > (MAX_DIGEST + 2) / 3 * 4 ? MAX_TEXT : (MAX_DIGEST + 2) / 3 * 4;
+// The longest a form makes of any digest here: hex of the longest digest
+// (base64's is shorter, the default texts no longer).
+inline constexpr std::size_t MAX_FORM_TEXT = 2 * MAX_DIGEST;
+static_assert(MAX_FORM_TEXT >= MAX_TEXT && MAX_FORM_TEXT >= (MAX_DIGEST + 2) / 3 * 4);
 
 // Writes the n digest bytes at d in `form` (form_size characters).
 void render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::size_t n, char* out) noexcept;

@@ -18,7 +18,7 @@
 
 namespace qav {
 
-inline constexpr std::size_t MAX_BLOCK = 128;  // the largest block of any engine here
+inline constexpr std::size_t MAX_BLOCK = 128;  // the largest block of any Merkle-Damgard engine here
 
 inline constexpr std::uint8_t PADBYTES[MAX_BLOCK] = {0x80};
 

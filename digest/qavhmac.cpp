@@ -22,7 +22,7 @@ void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, St
         return;
     }
     const std::size_t B = algo.block_size;
-    alignas(16) std::uint8_t k0[MAX_BLOCK] = {};
+    alignas(16) std::uint8_t k0[MAX_HMAC_BLOCK] = {};
     if (n > B) {
         Stream s;
         algo.init(s, algo.digest_size);
@@ -31,7 +31,7 @@ void hmac_init(const Algorithm& algo, const std::uint8_t* key, std::size_t n, St
     } else if (n > 0) {
         std::memcpy(k0, key, n);
     }
-    alignas(16) std::uint8_t pad[MAX_BLOCK];
+    alignas(16) std::uint8_t pad[MAX_HMAC_BLOCK];
     for (std::size_t i = 0; i < B; ++i)
         pad[i] = k0[i] ^ 0x36;
     algo.init(inner, algo.digest_size);

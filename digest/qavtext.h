@@ -16,7 +16,8 @@ inline constexpr std::size_t text_size(TextForm form, std::size_t digest_size) n
     return form == TextForm::hex ? 2 * digest_size : 2 * digest_size + digest_size / 4 - 1;
 }
 
-// 2n lower-case hex digits of the n bytes at d; n is 16 or more.
+// 2n lower-case hex digits of the n bytes at d; n is 16 or more (render
+// takes any n).
 void hex_lower(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 
 // The same from the table alone, which hex_lower uses where there is no SSE2.
@@ -69,7 +70,7 @@ void words_text_ssse3(TextForm form, bool big, const std::uint64_t* state, std::
 inline void render(TextForm form, const std::uint8_t* d, std::size_t n, char* out) noexcept
 {
     if (form == TextForm::hex)
-        hex_lower(d, n, out);
+        n >= 16 ? hex_lower(d, n, out) : hex_lower_table(d, n, out);
     else
         sha_groups(d, n, out);
 }

@@ -120,10 +120,36 @@ inline std::string sha512(const std::uint8_t* p, std::size_t n)
     return hex_text(d, sizeof d);
 }
 
+// SHAKE128 or SHAKE256 of n bytes, `len` bytes of output, in hex.
+inline std::string shake(const std::string& name, const std::uint8_t* p, std::size_t n, std::size_t len)
+{
+    std::vector<unsigned char> d(len);
+#if defined(_WIN32)
+    gcry_md_hd_t h;
+    if (gcry_md_open(&h, name == "SHAKE128" ? GCRY_MD_SHAKE128 : GCRY_MD_SHAKE256, 0) != 0)
+        throw std::runtime_error("libgcrypt has no " + name);
+    gcry_md_write(h, p, n);
+    gcry_md_extract(h, name == "SHAKE128" ? GCRY_MD_SHAKE128 : GCRY_MD_SHAKE256, d.data(), len);
+    gcry_md_close(h);
+#else
+    static EVP_MD* md128 = EVP_MD_fetch(nullptr, "SHAKE128", nullptr);
+    static EVP_MD* md256 = EVP_MD_fetch(nullptr, "SHAKE256", nullptr);
+    EVP_MD_CTX* c = EVP_MD_CTX_new();
+    const bool ok = EVP_DigestInit_ex(c, name == "SHAKE128" ? md128 : md256, nullptr) == 1 &&
+                    EVP_DigestUpdate(c, p, n) == 1 && EVP_DigestFinalXOF(c, d.data(), len) == 1;
+    EVP_MD_CTX_free(c);
+    if (!ok)
+        throw std::runtime_error("EVP_DigestFinalXOF failed for " + name);
+#endif
+    return hex_text(d.data(), len);
+}
+
 // The reference digest of the algorithm the package names `name`, in the
 // package's text form for it.
 inline std::string by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
 {
+    if (name == "SHAKE128" || name == "SHAKE256")
+        return shake(name, p, n, name == "SHAKE128" ? 32 : 64);
     if (name == "MD5")
         return md5(p, n);
     if (name == "MD4")
@@ -139,7 +165,9 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
     static const Gcry algos[] = {{"SHA256", GCRY_MD_SHA256, 32},         {"SHA512", GCRY_MD_SHA512, 64},
                                  {"SHA224", GCRY_MD_SHA224, 28},         {"SHA384", GCRY_MD_SHA384, 48},
                                  {"SHA512/224", GCRY_MD_SHA512_224, 28}, {"SHA512/256", GCRY_MD_SHA512_256, 32},
-                                 {"RIPEMD160", GCRY_MD_RMD160, 20},      {"SM3", GCRY_MD_SM3, 32}};
+                                 {"RIPEMD160", GCRY_MD_RMD160, 20},      {"SM3", GCRY_MD_SM3, 32},
+                                 {"SHA3-224", GCRY_MD_SHA3_224, 28},     {"SHA3-256", GCRY_MD_SHA3_256, 32},
+                                 {"SHA3-384", GCRY_MD_SHA3_384, 48},     {"SHA3-512", GCRY_MD_SHA3_512, 64}};
     for (const auto& a : algos) {
         if (name == a.name) {
             unsigned char d[64];
@@ -170,7 +198,11 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
         EVP_MD* md;
     };
     static const Fetched fetched[] = {{"RIPEMD160", EVP_MD_fetch(nullptr, "RIPEMD160", nullptr)},
-                                      {"SM3", EVP_MD_fetch(nullptr, "SM3", nullptr)}};
+                                      {"SM3", EVP_MD_fetch(nullptr, "SM3", nullptr)},
+                                      {"SHA3-224", EVP_MD_fetch(nullptr, "SHA3-224", nullptr)},
+                                      {"SHA3-256", EVP_MD_fetch(nullptr, "SHA3-256", nullptr)},
+                                      {"SHA3-384", EVP_MD_fetch(nullptr, "SHA3-384", nullptr)},
+                                      {"SHA3-512", EVP_MD_fetch(nullptr, "SHA3-512", nullptr)}};
     for (const auto& a : fetched) {
         if (name == a.name) {
             if (a.md == nullptr)
@@ -339,7 +371,13 @@ inline std::vector<std::uint8_t> hmac_over(const std::string& name, std::size_t 
 inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_t* key, std::size_t kn,
                                       const std::uint8_t* p, std::size_t n)
 {
-    const std::size_t B = name == "SHA512" || name == "SHA384" || name.rfind("SHA512/", 0) == 0 ? 128 : 64;
+    // The block each pads its key to: SHA-3's is its rate (FIPS 202).
+    const std::size_t B = name == "SHA512" || name == "SHA384" || name.rfind("SHA512/", 0) == 0 ? 128
+                          : name == "SHA3-224"                                                ? 144
+                          : name == "SHA3-256"                                                ? 136
+                          : name == "SHA3-384"                                                ? 104
+                          : name == "SHA3-512"                                                ? 72
+                                                                                              : 64;
 #if !defined(_WIN32)
     struct Evp {
         const char* name;
@@ -348,7 +386,9 @@ inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_
     static const Evp algos[] = {{"MD5", EVP_md5},       {"SHA", EVP_sha1},       {"SHA256", EVP_sha256},
                                 {"SHA512", EVP_sha512}, {"SHA224", EVP_sha224},  {"SHA384", EVP_sha384},
                                 {"SHA512/224", EVP_sha512_224}, {"SHA512/256", EVP_sha512_256},
-                                {"RIPEMD160", EVP_ripemd160}, {"SM3", EVP_sm3}};
+                                {"RIPEMD160", EVP_ripemd160}, {"SM3", EVP_sm3},
+                                {"SHA3-224", EVP_sha3_224},   {"SHA3-256", EVP_sha3_256},
+                                {"SHA3-384", EVP_sha3_384},   {"SHA3-512", EVP_sha3_512}};
     for (const auto& a : algos) {
         if (name == a.name) {
             unsigned char d[EVP_MAX_MD_SIZE];

@@ -135,7 +135,7 @@ TEST_F(Incremental, AlgorithmNames)
         {"sha256", sha256}, {"SHA-256", sha256}, {"Sha512", sha512}, {"sha-512", sha512}, {"SHA_256", ""},
         {"sha-224", sha224}, {"sha384", sha384}, {"SHA512/224", sha512_224}, {"sha-512/224", sha512_224},
         {"Sha512/256", sha512_256}, {"SHA-512/256", sha512_256}, {"SHA512-224", ""}, {"SHA512/", ""},
-        {"SHA-512/384", ""}, {"SHA3-256", ""},
+        {"SHA-512/384", ""},
         // No length may be asked of a digest of one length.
         {"MD5-128", ""}, {"SHA-1-160", ""}, {"SHA256-256", ""}, {"SHA256-", ""}, {"-256", ""},
         {"RIPEMD160", rmd160}, {"rmd160", rmd160}, {"RIPEMD-160", rmd160}, {"ripemd", ""}, {"RMD-160", ""},

@@ -137,6 +137,25 @@ const Named kOthers[] = {
          return s;
      }(),
      "debe9ff92275b8a138604889c18e5a4d6fdb70e5387e5765293dcba39c0c5732"},
+    // FIPS 202's functions at their default lengths (SHAKE128 256 bits,
+    // SHAKE256 512): the NIST examples' "", "abc" and 1600 bits of 0xA3.
+    {"SHA3-224", "", "6b4e03423667dbb73b6e15454f0eb1abd4597f9a1b078e3f5b5a6bc7"},
+    {"SHA3-224", kAbc, "e642824c3f8cf24ad09234ee7d3c766fc9a3a5168d0c94ad73b46fdf"},
+    {"SHA3-224", std::string(200, '\xa3'), "9376816aba503f72f96ce7eb65ac095deee3be4bf9bbc2a1cb7e11e0"},
+    {"SHA3-256", "", "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a"},
+    {"SHA3-256", kAbc, "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+    {"SHA3-256", std::string(200, '\xa3'), "79f38adec5c20307a98ef76e8324afbfd46cfd81b22e3973c65fa1bd9de31787"},
+    {"SHA3-384", kAbc,
+     "ec01498288516fc926459f58e2c6ad8df9b473cb0fc08c2596da7cf0e49be4b298d88cea927ac7f539f1edf228376d25"},
+    {"SHA3-384", std::string(200, '\xa3'),
+     "1881de2ca7e41ef95dc4732b8f5f002b189cc1e42b74168ed1732649ce1dbcdd76197a31fd55ee989f2d7050dd473e8f"},
+    {"SHA3-512", kAbc,
+     "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e"
+     "10e116e9192af3c91a7ec57647e3934057340b4cf408d5a56592f8274eec53f0"},
+    {"SHAKE128", "", "7f9c2ba4e88f827d616045507605853ed73b8093f6efbc88eb1a6eacfa66ef26"},
+    {"SHAKE256", "",
+     "46b9dd2b0ba88d13233b3feb743eeb243fcd52ea62b81b82b50c27646ed5762f"
+     "d75dc4ddd8c0f200cb05019d67b592f6fc821c49479ab48640292eacb3b7c4be"},
 };
 
 void check(const ref::Engine& e, const Vector& v)
@@ -167,6 +186,23 @@ TEST_P(Standards, Examples)
 
 INSTANTIATE_TEST_SUITE_P(Variants, Standards, ::testing::ValuesIn(ref::engines()),
                          [](const auto& info) { return info.param.name; });
+
+// Every example through the table's row, as the functions that take an
+// algorithm by name run it: the default text, and the digest's bytes.
+TEST(Vectors, TheTableGivesEveryExample)
+{
+    for (const auto& table : {std::span<const Named>(kSha2), std::span<const Named>(kOthers)})
+        for (const Named& v : table) {
+            const qav::Algorithm* a = qav::find_algorithm(v.algorithm, std::strlen(v.algorithm));
+            ASSERT_NE(a, nullptr) << v.algorithm;
+            std::vector<char> text(a->text_size);
+            a->digest_text(reinterpret_cast<const std::uint8_t*>(v.input.data()), v.input.size(), text.data());
+            EXPECT_EQ(std::string(text.begin(), text.end()), v.digest) << v.algorithm << " of " << v.input.size();
+            std::vector<std::uint8_t> d(a->digest_size);
+            a->digest(reinterpret_cast<const std::uint8_t*>(v.input.data()), v.input.size(), a->digest_size, d.data());
+            EXPECT_EQ(ref::hex_text(d.data(), d.size()), v.digest) << v.algorithm << " of " << v.input.size();
+        }
+}
 
 TEST(Vectors, EveryAlgorithmHasExamples)
 {

@@ -1,0 +1,168 @@
+// SHA-3 and SHAKE (FIPS 202) in the table: their descriptions and the
+// sponge family's row functions, over the sponge of qavsponge.h.
+//
+// A description names its sponge, its stream member and the rest of its
+// row; SHAKE's allow any output length a name asks for ("SHAKE128-512").
+// SHA-3's HMAC pads its key to the rate, as FIPS 202's block size.
+#pragma once
+
+#include "qavalgo.h"
+#include "qavsponge.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace qav {
+
+namespace sponge_family {
+
+template <class A>
+auto& of(Stream& s) noexcept
+{
+    return s.*A::MEMBER;
+}
+template <class A>
+const auto& of(const Stream& s) noexcept
+{
+    return s.*A::MEMBER;
+}
+
+template <class A>
+void init(Stream& s, std::size_t length) noexcept
+{
+    s.length = length;
+    of<A>(s).init();
+    std::memset(of<A>(s).pending, 0, sizeof of<A>(s).pending);
+}
+
+template <class A>
+void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
+{
+    of<A>(s).update(p, n);
+}
+
+template <class A>
+void final(Stream& s, std::uint8_t* out) noexcept
+{
+    of<A>(s).final(out, s.length);
+}
+
+template <class A>
+void digest(const std::uint8_t* p, std::size_t n, std::size_t length, std::uint8_t* out) noexcept
+{
+    sponge_digest<typename A::Sponge>(p, n, out, length);
+}
+
+template <class A>
+void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
+{
+    std::uint8_t d[A::DIGEST];
+    sponge_digest<typename A::Sponge>(p, n, d, A::DIGEST);
+    render(TextForm::hex, d, A::DIGEST, text);
+}
+
+// In a context: the output length and the pending count (8 bytes each),
+// the 25 lanes, the rate's pending bytes then zeros; little-endian.
+template <class A>
+inline constexpr std::size_t STREAM_SIZE = 16 + 8 * engine::keccak::LANES + A::Sponge::RATE;
+
+template <class A>
+void encode(const Stream& s, std::uint8_t* o) noexcept
+{
+    const auto& k = of<A>(s);
+    store_le64(o, s.length);
+    store_le64(o + 8, k.count);
+    o += 16;
+    for (std::size_t i = 0; i < engine::keccak::LANES; ++i, o += 8)
+        store_le64(o, k.state[i]);
+    // Past the pending bytes, zeros: the stream leaves old bytes there.
+    std::memcpy(o, k.pending, k.count);
+    std::memset(o + k.count, 0, A::Sponge::RATE - k.count);
+}
+
+template <class A>
+bool decode(const std::uint8_t* in, Stream& s) noexcept
+{
+    auto& k = of<A>(s);
+    const std::uint64_t length = load_le64(in), count = load_le64(in + 8);
+    const bool fixed = A::MAX_BITS == 0;
+    if ((fixed ? length != A::DIGEST : length == 0 || length * 8 > A::MAX_BITS) || count >= A::Sponge::RATE)
+        return false;
+    s.length = static_cast<std::size_t>(length);
+    k.count = static_cast<std::size_t>(count);
+    in += 16;
+    for (std::size_t i = 0; i < engine::keccak::LANES; ++i, in += 8)
+        k.state[i] = load_le64(in);
+    for (std::size_t i = k.count; i < A::Sponge::RATE; ++i)
+        if (in[i] != 0)
+            return false;
+    std::memcpy(k.pending, in, A::Sponge::RATE);
+    return true;
+}
+
+// The row of a sponge description.
+template <class A>
+constexpr Algorithm row() noexcept
+{
+    static_assert(STREAM_SIZE<A> <= MAX_STREAM && A::DIGEST <= MAX_DIGEST && A::MAX_BITS <= 8 * MAX_DIGEST);
+    return {A::NAMES,
+            A::ID,
+            A::Sponge::RATE,
+            A::DIGEST,
+            text_size(TextForm::hex, A::DIGEST),
+            TextForm::hex,
+            A::MAX_BITS != 0 ? 8 : 0,
+            A::MAX_BITS,
+            8,
+            STREAM_SIZE<A>,
+            init<A>,
+            update<A>,
+            final<A>,
+            digest_text<A>,
+            digest<A>,
+            encode<A>,
+            decode<A>,
+            A::HMAC,
+            nullptr};
+}
+
+}  // namespace sponge_family
+
+// A sponge function's description: its sponge, context tag, stream
+// member, the longest output a name may ask for (0: its own only) and
+// whether it has an HMAC; the description adds its names.
+template <class Self, class S, std::uint8_t Id, auto Member, std::size_t MaxBits, bool Hmac>
+struct SpongeDescription {
+    using Sponge = S;
+    static constexpr std::uint8_t ID = Id;
+    static constexpr auto MEMBER = Member;
+    static constexpr std::size_t DIGEST = S::OUTPUT, MAX_BITS = MaxBits;
+    static constexpr bool HMAC = Hmac;
+    static constexpr Algorithm row() noexcept { return sponge_family::row<Self>(); }
+};
+
+struct Sha3_224 : SpongeDescription<Sha3_224, Sha3_224Sponge, 12, &Stream::sha3_224, 0, true> {
+    static constexpr Names NAMES{"SHA3-224", {"SHA3_224"}};
+};
+struct Sha3_256 : SpongeDescription<Sha3_256, Sha3_256Sponge, 13, &Stream::sha3_256, 0, true> {
+    static constexpr Names NAMES{"SHA3-256", {"SHA3_256"}};
+};
+struct Sha3_384 : SpongeDescription<Sha3_384, Sha3_384Sponge, 14, &Stream::sha3_384, 0, true> {
+    static constexpr Names NAMES{"SHA3-384", {"SHA3_384"}};
+};
+struct Sha3_512 : SpongeDescription<Sha3_512, Sha3_512Sponge, 15, &Stream::sha3_512, 0, true> {
+    static constexpr Names NAMES{"SHA3-512", {"SHA3_512"}};
+};
+// SHAKE's default outputs are 256 and 512 bits, as cksum and OpenSSL give
+// them; it has no HMAC.
+struct Shake128 : SpongeDescription<Shake128, Shake128Sponge, 16, &Stream::shake128, 8 * MAX_DIGEST, false> {
+    static constexpr Names NAMES{"SHAKE128"};
+};
+struct Shake256 : SpongeDescription<Shake256, Shake256Sponge, 17, &Stream::shake256, 8 * MAX_DIGEST, false> {
+    static constexpr Names NAMES{"SHAKE256"};
+};
+
+using SpongeDescriptions = DescriptionList<Sha3_224, Sha3_256, Sha3_384, Sha3_512, Shake128, Shake256>;
+
+}  // namespace qav
