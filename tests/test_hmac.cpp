@@ -328,3 +328,55 @@ TEST(Forms, EveryFormOfEveryAlgorithmByEveryFunction)
 }
 
 }  // namespace
+
+namespace {
+
+// Lengths a name asks for: SHAKE's any multiple of 8 bits to 8192, by
+// every function that takes an algorithm, against OpenSSL's XOF; lengths
+// no algorithm allows refused with 446.
+TEST(Lengths, AskedByNameThroughEveryFunction)
+{
+    fakehost::reset();
+    using fakehost::arg;
+    const std::string msg = bytes(1000, 8);
+    const std::string file = ::testing::TempDir() + "qav_lengths.bin";
+    {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(msg.data(), 1, msg.size(), f);
+        std::fclose(f);
+    }
+    const std::string hex = "hex", empty;
+    for (const char* xof : {"SHAKE128", "SHAKE256"})
+        for (std::size_t bits : {8, 160, 256, 512, 1344, 1352, 4096, 8192}) {
+            const std::string name = std::string(xof) + "-" + std::to_string(bits);
+            const std::string want = ref::shake(xof, u8(msg), msg.size(), bits / 8);
+            EXPECT_EQ(call(QAVDigest, {arg(msg), arg(name)}), want) << name;
+            EXPECT_EQ(call(QAVFileDigest, {arg(file), arg(name), arg(empty), arg(hex)}), want) << name;
+            std::string ctx = call(QAVDigestInit, {arg(name)});
+            for (std::size_t at = 0; at < msg.size(); at += 333)
+                ctx = call(QAVDigestUpdate, {arg(ctx), arg(msg.substr(at, 333))});
+            EXPECT_EQ(call(QAVDigestFinal, {arg(ctx)}), want) << name;
+            EXPECT_EQ(call(QAVDigest, {arg(msg), arg(name), arg("binary")}).size(), bits / 8) << name;
+        }
+    for (const char* bad : {"SHAKE128-0", "SHAKE128-7", "SHAKE128-12", "SHAKE128-8200", "SHAKE128-08",
+                            "SHAKE128-+8", "SHAKE128--8", "SHAKE128-", "SHA3-256-128", "MD5-64", "SHAKE-256",
+                            "SHAKE128-99999999999999999999"}) {
+        const std::string name = bad;
+        EXPECT_EQ(call(QAVDigest, {arg(msg), arg(name)}), "rc=446") << bad;
+        EXPECT_EQ(call(QAVDigestInit, {arg(name)}), "rc=446") << bad;
+        EXPECT_EQ(call(QAVFileDigest, {arg(file), arg(name)}), "rc=446") << bad;
+    }
+    // SHAKE has no HMAC; SHA-3 pads its key to the rate, as OpenSSL does.
+    const std::string k = "key", shake = "SHAKE128", shake_n = "SHAKE256-512";
+    EXPECT_EQ(call(QAVHmac, {arg(k), arg(msg), arg(shake)}), "rc=446");
+    EXPECT_EQ(call(QAVHmac, {arg(k), arg(msg), arg(shake_n)}), "rc=446");
+    EXPECT_EQ(call(QAVHmacInit, {arg(k), arg(shake)}), "rc=446");
+    // A SHAKE context of one length continues with its length.
+    const std::string c512 = call(QAVDigestInit, {arg(std::string("SHAKE128-512"))});
+    EXPECT_EQ(call(QAVDigestFinal, {arg(call(QAVDigestUpdate, {arg(c512), arg(msg)}))}),
+              ref::shake("SHAKE128", u8(msg), msg.size(), 64));
+    std::remove(file.c_str());
+}
+
+}  // namespace

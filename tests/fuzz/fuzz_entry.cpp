@@ -142,8 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    row.role == qav::Role::hmac_init) &&
                                   argc > 1 && second) ||
                                  (row.role == qav::Role::hmac && argc > 2);
-    const qav::Algorithm* algo = names_algorithm ? qav::find_algorithm(algname.data(), algname.size())
+    std::size_t length = qav::algorithms_begin()->digest_size;
+    const qav::Algorithm* algo = names_algorithm ? qav::find_algorithm(algname.data(), algname.size(), length)
                                                  : qav::algorithms_begin();
+    // The reference text of a digest of the length the name asked for.
+    auto reference = [&](const std::uint8_t* p, std::size_t n) {
+        if (length == algo->digest_size)
+            return ref::by_name(algo->names.name, p, n);
+        return ref::shake(algo->names.name, p, n, length);
+    };
     if (row.role == qav::Role::loader) {
         if (rc != (argc > 0 ? 40u : 0u))
             fail("a loader's return code", fn, std::to_string(rc), "");
@@ -175,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("a call with a known algorithm failed", fn, std::to_string(rc), algo->names.name);
         } else if (row.role != qav::Role::init) {
             const bool none = row.role == qav::Role::digest ? absent : first != 2;
-            const std::string want = ref::by_name(algo->names.name, none ? nullptr : copy, none ? 0 : len);
+            const std::string want = reference(none ? nullptr : copy, none ? 0 : len);
             if (got != want)
                 fail("wrong digest text", fn, got, want);
         } else {
@@ -185,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto& final = row_of(qav::Role::final);
             const std::string ctx = call(update, {fakehost::arg(got), args[1]}, urc);
             const std::string text = call(final, {fakehost::arg(ctx)}, frc);
-            const std::string want = ref::by_name(algo->names.name, second ? copy : nullptr, second ? len : 0);
+            const std::string want = reference(second ? copy : nullptr, second ? len : 0);
             if (urc != 0 || frc != 0 || text != want)
                 fail("a context from QAVDigestInit did not give the digest", fn, text, want);
         }
@@ -195,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (missing) {
             if (rc != 443 || !untouched)
                 fail("a missing key or data must give 443 with the result untouched", fn, got, "");
-        } else if (algo == nullptr || !algo->hmac) {
+        } else if (algo == nullptr || !algo->hmac || (length != algo->digest_size && algo->keyed_init == nullptr)) {
             if (rc != 446 || !untouched)
                 fail("an algorithm without an HMAC must give 446 with the result untouched", fn, got, algname);
         } else if (rc != 0) {

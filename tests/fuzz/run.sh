@@ -29,7 +29,7 @@ corpus=$build/corpus-context
 mkdir -p "$corpus"
 log=$build/fuzz-context.log
 if ! ASAN_OPTIONS=detect_leaks=1 "$build/tests/fuzz/qav_fuzz_context" -max_total_time="$seconds" \
-        -max_len=400 -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
+        -max_len=4096 -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
         "$corpus" "$here/context-seeds" >"$log" 2>&1; then
     tail -40 "$log"
     echo "fuzz: the context decoder FAILED; input left in $build/artifacts/"
