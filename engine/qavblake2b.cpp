@@ -1,0 +1,28 @@
+// BLAKE2b, RFC 7693: the portable engine on 64-bit words and the list of
+// its CPU variants.
+#include "qavblake2.h"
+
+namespace qav::engine {
+
+void blake2b::compress_portable(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
+{
+    blake2_blocks<Blake2bFns>(state, blocks, nblocks);
+}
+
+namespace {
+constexpr Variant<std::uint64_t> BLAKE2B_VARIANTS[] = {
+#if defined(QAV_X86)
+    {"blake2b_avx512", blake2b::compress_avx512, cpu::AVX512},
+    {"blake2b_avx2", blake2b::compress_avx2, cpu::AVX2},
+#endif
+    {"blake2b_portable", blake2b::compress_portable, 0},
+};
+}  // namespace
+
+const std::span<const Variant<std::uint64_t>> Blake2b::variants = BLAKE2B_VARIANTS;
+constinit Compress<std::uint64_t> Blake2b::chosen = blake2b::compress_portable;
+namespace {
+const Chooser<Blake2b> choose_blake2b;
+}
+
+}  // namespace qav::engine
