@@ -115,36 +115,48 @@ QAV_INLINE constexpr typename F::Word blake2_rotr(typename F::Word v, int s) noe
     return (v >> s) | (v << (8 * sizeof(typename F::Word) - s));
 }
 
-// a + m first: it does not wait for b, so the chain through b is one add.
-template <class F, int A, int B, int C, int D>
-QAV_INLINE void blake2_g(typename F::Word (&v)[16], typename F::Word x, typename F::Word y) noexcept
+// The four G of a column or a diagonal step, operation by operation
+// across the four: every operation of the chain is then older than the
+// three others' next ones, and the CPU, which issues the oldest ready
+// first, keeps the chain moving. a + m comes first: it does not wait for
+// b, so the chain through b is one add.
+template <bool DIAG>
+inline constexpr int B2A(std::size_t i) noexcept { return static_cast<int>(i); }
+template <bool DIAG>
+inline constexpr int B2B(std::size_t i) noexcept { return 4 + static_cast<int>((i + DIAG) % 4); }
+template <bool DIAG>
+inline constexpr int B2C(std::size_t i) noexcept { return 8 + static_cast<int>((i + 2 * DIAG) % 4); }
+template <bool DIAG>
+inline constexpr int B2D(std::size_t i) noexcept { return 12 + static_cast<int>((i + 3 * DIAG) % 4); }
+
+template <class F, bool DIAG, int RD, int RB, std::size_t... I>
+QAV_INLINE void blake2_half(typename F::Word (&v)[16], const std::uint8_t* block, const std::uint8_t* idx,
+                            std::index_sequence<I...>) noexcept
 {
-    v[A] = (v[A] + x) + v[B];
-    v[D] = blake2_rotr<F>(v[D] ^ v[A], F::R1);
-    v[C] += v[D];
-    v[B] = blake2_rotr<F>(v[B] ^ v[C], F::R2);
-    v[A] = (v[A] + y) + v[B];
-    v[D] = blake2_rotr<F>(v[D] ^ v[A], F::R3);
-    v[C] += v[D];
-    v[B] = blake2_rotr<F>(v[B] ^ v[C], F::R4);
+    ((v[B2A<DIAG>(I)] += F::load(block + sizeof(typename F::Word) * idx[2 * I])), ...);
+    ((v[B2A<DIAG>(I)] += v[B2B<DIAG>(I)]), ...);
+    ((v[B2D<DIAG>(I)] = blake2_rotr<F>(v[B2D<DIAG>(I)] ^ v[B2A<DIAG>(I)], RD)), ...);
+    ((v[B2C<DIAG>(I)] += v[B2D<DIAG>(I)]), ...);
+    ((v[B2B<DIAG>(I)] = blake2_rotr<F>(v[B2B<DIAG>(I)] ^ v[B2C<DIAG>(I)], RB)), ...);
 }
 
 template <class F, int R>
-QAV_INLINE void blake2_round(typename F::Word (&v)[16], const typename F::Word (&m)[16]) noexcept
+QAV_INLINE void blake2_round(typename F::Word (&v)[16], const std::uint8_t* m) noexcept
 {
     constexpr const std::uint8_t(&s)[16] = BLAKE2_SIGMA[R % 10];
-    blake2_g<F, 0, 4, 8, 12>(v, m[s[0]], m[s[1]]);
-    blake2_g<F, 1, 5, 9, 13>(v, m[s[2]], m[s[3]]);
-    blake2_g<F, 2, 6, 10, 14>(v, m[s[4]], m[s[5]]);
-    blake2_g<F, 3, 7, 11, 15>(v, m[s[6]], m[s[7]]);
-    blake2_g<F, 0, 5, 10, 15>(v, m[s[8]], m[s[9]]);
-    blake2_g<F, 1, 6, 11, 12>(v, m[s[10]], m[s[11]]);
-    blake2_g<F, 2, 7, 8, 13>(v, m[s[12]], m[s[13]]);
-    blake2_g<F, 3, 4, 9, 14>(v, m[s[14]], m[s[15]]);
+    // Each round loads its words anew: loads the compiler could share
+    // between rounds become values that it keeps, in the stack, as the
+    // state takes every register.
+    __asm__("" : "+r"(m));
+    constexpr auto FOUR = std::make_index_sequence<4>{};
+    blake2_half<F, false, F::R1, F::R2>(v, m, s, FOUR);
+    blake2_half<F, false, F::R3, F::R4>(v, m, s + 1, FOUR);
+    blake2_half<F, true, F::R1, F::R2>(v, m, s + 8, FOUR);
+    blake2_half<F, true, F::R3, F::R4>(v, m, s + 9, FOUR);
 }
 
 template <class F, int... R>
-QAV_INLINE void blake2_rounds(typename F::Word (&v)[16], const typename F::Word (&m)[16],
+QAV_INLINE void blake2_rounds(typename F::Word (&v)[16], const std::uint8_t* m,
                               std::integer_sequence<int, R...>) noexcept
 {
     (blake2_round<F, R>(v, m), ...);
@@ -158,16 +170,17 @@ QAV_INLINE void blake2_blocks(typename F::Word* state, const std::uint8_t* block
     for (; nblocks > 0; --nblocks, blocks += BLOCK) {
         state[8] += BLOCK;
         state[9] += state[8] < BLOCK;
-        Word m[16], v[16];
-        for (int i = 0; i < 16; ++i)
-            m[i] = F::load(blocks + sizeof(Word) * i);
+        // The message words are read from the block where a round needs
+        // them: a copy would cost a store and a load of each, with the
+        // registers all taken by the state.
+        Word v[16];
         for (int i = 0; i < 8; ++i) {
             v[i] = state[i];
             v[i + 8] = F::IV[i];
         }
         for (int i = 0; i < 4; ++i)
             v[12 + i] ^= state[8 + i];
-        blake2_rounds<F>(v, m, std::make_integer_sequence<int, F::ROUNDS>{});
+        blake2_rounds<F>(v, blocks, std::make_integer_sequence<int, F::ROUNDS>{});
         for (int i = 0; i < 8; ++i)
             state[i] ^= v[i] ^ v[i + 8];
     }
@@ -178,6 +191,8 @@ QAV_INLINE void blake2_blocks(typename F::Word* state, const std::uint8_t* block
 namespace blake2b {
 void compress_portable(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_blake2b_portable");
+void compress_bmi2(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
+    __asm__("qav_blake2b_bmi2");
 void compress_avx2(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_blake2b_avx2");
 void compress_avx512(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
@@ -187,6 +202,8 @@ void compress_avx512(std::uint64_t* state, const std::uint8_t* blocks, std::size
 namespace blake2s {
 void compress_portable(std::uint32_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_blake2s_portable");
+void compress_bmi2(std::uint32_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
+    __asm__("qav_blake2s_bmi2");
 void compress_sse41(std::uint32_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_blake2s_sse41");
 void compress_avx512(std::uint32_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept

@@ -9,9 +9,13 @@ void blake2b::compress_portable(std::uint64_t* state, const std::uint8_t* blocks
     blake2_blocks<Blake2bFns>(state, blocks, nblocks);
 }
 
+// Fastest first as measured (bench/bench_blake2.cpp, AMD Zen 5): the
+// scalar rounds, then the vector forms, whose simple operations take two
+// cycles there against one on the general registers.
 namespace {
 constexpr Variant<std::uint64_t> BLAKE2B_VARIANTS[] = {
 #if defined(QAV_X86)
+    {"blake2b_bmi2", blake2b::compress_bmi2, cpu::BMI2},
     {"blake2b_avx512", blake2b::compress_avx512, cpu::AVX512},
     {"blake2b_avx2", blake2b::compress_avx2, cpu::AVX2},
 #endif

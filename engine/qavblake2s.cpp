@@ -9,9 +9,13 @@ void blake2s::compress_portable(std::uint32_t* state, const std::uint8_t* blocks
     blake2_blocks<Blake2sFns>(state, blocks, nblocks);
 }
 
+// Fastest first as measured (bench/bench_blake2.cpp, AMD Zen 5): the
+// scalar rounds, then the vector forms, whose simple operations take two
+// cycles there against one on the general registers.
 namespace {
 constexpr Variant<std::uint32_t> BLAKE2S_VARIANTS[] = {
 #if defined(QAV_X86)
+    {"blake2s_bmi2", blake2s::compress_bmi2, cpu::BMI2},
     {"blake2s_avx512", blake2s::compress_avx512, cpu::AVX512},
     {"blake2s_sse41", blake2s::compress_sse41, cpu::SSE41},
 #endif

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -389,7 +393,8 @@ TEST(Blake2B2sum, DigestLengthsAsB2sumGivesThem)
 #if defined(_WIN32)
     GTEST_SKIP() << "no b2sum on Windows";
 #else
-    const std::string path = ::testing::TempDir() + "qav_b2sum_input";
+    // Of this process: the suite runs in parallel with itself.
+    const std::string path = ::testing::TempDir() + "qav_b2sum_input_" + std::to_string(getpid());
     for (std::size_t n : {0u, 128u, 1000u}) {
         const auto buf = ref::pattern(n, 37);
         FILE* f = std::fopen(path.c_str(), "wb");
