@@ -9,6 +9,9 @@
 
 #if defined(QAV_LIBB2)
 #include <blake2.h>
+#elif !defined(_WIN32)
+#include <openssl/core_names.h>
+#include <openssl/params.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -106,9 +109,10 @@ protected:
 };
 
 // The reference: libb2's blake2b() and blake2s(), any digest length and
-// key. Where the build has no libb2 (i386, the cross builds) OpenSSL's
-// BLAKE2B-512 and BLAKE2S-256 answer for the full digests without a key,
-// and the case is skipped otherwise; the self-test still covers it.
+// key. Where the build has no libb2 (i386, the cross builds) OpenSSL
+// answers what it can: BLAKE2B-512 and BLAKE2S-256 for full digests
+// without a key, its BLAKE2BMAC and BLAKE2SMAC for any length with a key;
+// a case of neither is skipped (the self-test still covers those).
 bool reference(bool big, const std::uint8_t* p, std::size_t n, std::size_t d, const std::uint8_t* key,
                std::size_t kk, std::string& out)
 {
@@ -120,27 +124,32 @@ bool reference(bool big, const std::uint8_t* p, std::size_t n, std::size_t d, co
     out = hex(md, d);
     return true;
 #elif !defined(_WIN32)
-    if (kk != 0 || d != (big ? 64u : 32u))
+    if (kk > 0) {
+        EVP_MAC* mac = EVP_MAC_fetch(nullptr, big ? "BLAKE2BMAC" : "BLAKE2SMAC", nullptr);
+        EVP_MAC_CTX* ctx = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
+        std::size_t size = d, len = 0;
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t(OSSL_MAC_PARAM_SIZE, &size), OSSL_PARAM_END};
+        const bool ok = ctx != nullptr && EVP_MAC_init(ctx, key, kk, params) == 1 && EVP_MAC_update(ctx, p, n) == 1 &&
+                        EVP_MAC_final(ctx, md, &len, sizeof md) == 1 && len == d;
+        EVP_MAC_CTX_free(ctx);
+        EVP_MAC_free(mac);
+        if (!ok)
+            throw std::runtime_error("OpenSSL's BLAKE2 MAC refused the case");
+        out = hex(md, len);
+        return true;
+    }
+    if (d != (big ? 64u : 32u))
         return false;
     unsigned int len = 0;
     EVP_MD* md_alg = EVP_MD_fetch(nullptr, big ? "BLAKE2B-512" : "BLAKE2S-256", nullptr);
     const bool ok = md_alg != nullptr && EVP_Digest(p, n, md, &len, md_alg, nullptr) == 1;
     EVP_MD_free(md_alg);
     if (!ok)
-        return false;
+        throw std::runtime_error("OpenSSL has no BLAKE2 digest");
     out = hex(md, len);
     return true;
 #else
     (void)big, (void)p, (void)n, (void)d, (void)key, (void)kk, (void)md, (void)out;
-    return false;
-#endif
-}
-
-bool has_full_reference()
-{
-#if defined(QAV_LIBB2)
-    return true;
-#else
     return false;
 #endif
 }
@@ -249,15 +258,14 @@ TEST_P(Blake2Variant, RandomLengthsPastOneMiB)
 TEST_P(Blake2Variant, EveryDigestAndKeyLength)
 {
     const auto& c = GetParam();
-    if (!has_full_reference())
-        GTEST_SKIP() << "no libb2 in this build: only full digests without a key have a reference";
     const auto buf = ref::pattern(3 * c.block + 1, 17);
     const auto keys = ref::pattern(64, 19);
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, c.block - 1, c.block, c.block + 1, 3 * c.block + 1}) {
         for (std::size_t d = 1; d <= c.max_digest; ++d) {
             for (std::size_t kk = 0; kk <= c.max_key; ++kk) {
                 std::string theirs;
-                ASSERT_TRUE(reference(c.big, buf.data(), n, d, keys.data(), kk, theirs));
+                if (!reference(c.big, buf.data(), n, d, keys.data(), kk, theirs))
+                    continue;
                 ASSERT_EQ(c.oneshot(buf.data(), n, d, keys.data(), kk), theirs)
                     << c.name << ", length " << n << ", digest " << d << ", key " << kk;
             }
