@@ -7,10 +7,14 @@
 // two xors, two rotations, twice), so a round takes at least 24 of them
 // whatever the width. What a vector form can add to that is the lane
 // rotation between the column and the diagonal steps. Row b, the last one
-// a G finishes, is never moved: a, c and d rotate instead, and they are
-// done three to five operations before b, so the rotations hide in the
-// chain's shadow. The lanes of the diagonal step are then diagonals 3, 0,
-// 1, 2, and its message words are taken in that order.
+// a G finishes, is never moved: a, c and d rotate instead, and each is
+// done four or five operations before the next step needs it, so the
+// rotations hide in the chain's shadow. The lanes of the diagonal step are
+// then diagonals 3, 0, 1, 2, and its message words are taken in that order.
+//
+// Where simple vector operations take two cycles (AMD Zen 5) the chain
+// takes twice as long as on the general registers, and the scalar forms
+// lead the variant lists.
 #pragma once
 
 #include "qavblake2.h"

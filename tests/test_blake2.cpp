@@ -333,7 +333,7 @@ void expect_seam_matches_the_portable_form()
             Word ours[12], theirs[12];
             qav::blake2_start<E>(ours, E::MAX_DIGEST, 0);
             // Two blocks short of the low word's wrap.
-            ours[8] = static_cast<Word>(0 - 2 * E::BLOCK);
+            ours[8] = Word{0} - Word{2 * E::BLOCK};
             std::memcpy(theirs, ours, sizeof ours);
             std::size_t at = 0;
             for (std::size_t k : split) {
@@ -342,7 +342,7 @@ void expect_seam_matches_the_portable_form()
             }
             portable(theirs, buf.data(), at);
             EXPECT_EQ(0, std::memcmp(ours, theirs, sizeof ours)) << v.name << ", " << at << " blocks";
-            EXPECT_EQ(ours[8], static_cast<Word>((at - 2) * E::BLOCK)) << v.name;
+            EXPECT_EQ(ours[8], static_cast<Word>(Word(at) * E::BLOCK - 2 * E::BLOCK)) << v.name;
             EXPECT_EQ(ours[9], Word{at >= 2}) << v.name << ": the carry into t1";
         }
     }
