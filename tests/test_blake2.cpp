@@ -109,10 +109,11 @@ protected:
 };
 
 // The reference: libb2's blake2b() and blake2s(), any digest length and
-// key. Where the build has no libb2 (i386, the cross builds) OpenSSL
-// answers what it can: BLAKE2B-512 and BLAKE2S-256 for full digests
-// without a key, its BLAKE2BMAC and BLAKE2SMAC for any length with a key;
-// a case of neither is skipped (the self-test still covers those).
+// key. Where the build has no libb2 (i386) OpenSSL answers what it can:
+// BLAKE2B-512 and BLAKE2S-256 for full digests without a key, its
+// BLAKE2BMAC and BLAKE2SMAC for any length with a key; on Windows
+// libgcrypt, for the digest lengths it names. A case of none is skipped
+// (the self-test still covers those).
 bool reference(bool big, const std::uint8_t* p, std::size_t n, std::size_t d, const std::uint8_t* key,
                std::size_t kk, std::string& out)
 {
@@ -149,7 +150,37 @@ bool reference(bool big, const std::uint8_t* p, std::size_t n, std::size_t d, co
     out = hex(md, len);
     return true;
 #else
-    (void)big, (void)p, (void)n, (void)d, (void)key, (void)kk, (void)md, (void)out;
+    // libgcrypt: the digest lengths it names, keyed or not.
+    static const bool ready = [] {
+        const bool ok = gcry_check_version(nullptr) != nullptr;
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return ok;
+    }();
+    struct Algo {
+        bool big;
+        std::size_t d;
+        int algo;
+    };
+    static const Algo algos[] = {{true, 20, GCRY_MD_BLAKE2B_160},  {true, 32, GCRY_MD_BLAKE2B_256},
+                                 {true, 48, GCRY_MD_BLAKE2B_384},  {true, 64, GCRY_MD_BLAKE2B_512},
+                                 {false, 16, GCRY_MD_BLAKE2S_128}, {false, 20, GCRY_MD_BLAKE2S_160},
+                                 {false, 28, GCRY_MD_BLAKE2S_224}, {false, 32, GCRY_MD_BLAKE2S_256}};
+    for (const Algo& a : algos) {
+        if (a.big != big || a.d != d)
+            continue;
+        gcry_md_hd_t h;
+        if (!ready || gcry_md_open(&h, a.algo, 0) != 0)
+            throw std::runtime_error("libgcrypt has no BLAKE2");
+        if (kk > 0 && gcry_md_setkey(h, key, kk) != 0) {
+            gcry_md_close(h);
+            throw std::runtime_error("libgcrypt refused the BLAKE2 key");
+        }
+        gcry_md_write(h, p, n);
+        std::memcpy(md, gcry_md_read(h, a.algo), d);
+        gcry_md_close(h);
+        out = hex(md, d);
+        return true;
+    }
     return false;
 #endif
 }
