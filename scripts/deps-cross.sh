@@ -16,10 +16,11 @@ esac
 triplet=$arch-linux-gnu
 sh "$(dirname "$0")/deps.sh" "g++-$triplet" qemu-user-static
 
-# Resolved by hand from their Depends: the C and C++ runtimes, OpenSSL and
-# GoogleTest for the unit tests, and Regina with what it loads. The cross
-# compiler brings its own libc6-dev and libstdc++ headers.
-PKGS="libc6 libgcc-s1 libstdc++6 libssl3 libssl-dev libgtest-dev
+# Resolved by hand from their Depends: the C and C++ runtimes, OpenSSL,
+# GoogleTest and libb2 (which loads libgomp) for the unit tests, and Regina
+# with what it loads. The cross compiler brings its own libc6-dev and
+# libstdc++ headers.
+PKGS="libc6 libgcc-s1 libstdc++6 libssl3 libssl-dev libgtest-dev libb2-1 libb2-dev libgomp1
       regina-rexx libregina3 libregina3-dev libtinfo6"
 
 top=build-cross-$arch

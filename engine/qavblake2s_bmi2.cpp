@@ -1,0 +1,25 @@
+// BLAKE2s (RFC 7693) compression on 32-bit general registers with BMI2's
+// rorx, which rotates into another register. The portable rounds of
+// engine/qavblake2.h, compiled for it.
+//
+// One message is one chain of dependent operations, 24 a round, and the
+// general registers run each in one cycle. Where vector operations take
+// two (AMD Zen 5), this form beats the vector ones, whose rows are the
+// same chain, by 1.8 to 2.2 times (bench/bench_blake2.cpp), so it leads
+// the list. Against the portable build the rorx saves a few moves and no
+// time that the benchmark can tell apart.
+#include "qavblake2.h"
+
+#if defined(QAV_X86)
+
+namespace qav::engine {
+
+__attribute__((target("bmi,bmi2"))) void blake2s::compress_bmi2(std::uint32_t* state, const std::uint8_t* blocks,
+                                                                std::size_t nblocks) noexcept
+{
+    blake2_blocks<Blake2sFns>(state, blocks, nblocks);
+}
+
+}  // namespace qav::engine
+
+#endif  // the architecture
