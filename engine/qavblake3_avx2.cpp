@@ -14,6 +14,7 @@ namespace qav::engine::blake3 {
 namespace {
 
 using V = __m256i;
+constexpr std::size_t PREFETCH = 256;
 constexpr std::size_t LANES = 8;
 
 __attribute__((target("avx2"))) QAV_INLINE V add(V a, V b) { return _mm256_add_epi32(a, b); }
@@ -37,11 +38,11 @@ __attribute__((target("avx2"))) QAV_INLINE V rotr(V x)
 template <int A, int B, int C, int D>
 __attribute__((target("avx2"))) QAV_INLINE void g(V (&v)[16], V x, V y)
 {
-    v[A] = add(add(v[A], v[B]), x);
+    v[A] = add(add(v[A], x), v[B]);
     v[D] = rot16(xor_(v[D], v[A]));
     v[C] = add(v[C], v[D]);
     v[B] = rotr<12>(xor_(v[B], v[C]));
-    v[A] = add(add(v[A], v[B]), y);
+    v[A] = add(add(v[A], y), v[B]);
     v[D] = rot8(xor_(v[D], v[A]));
     v[C] = add(v[C], v[D]);
     v[B] = rotr<7>(xor_(v[B], v[C]));
@@ -110,6 +111,10 @@ __attribute__((target("avx2"))) void hash8(const std::uint8_t* const (&in)[LANES
             f |= flags_start;
         if (b + 1 == blocks)
             f |= flags_end;
+        // Sixteen (or eight, four) streams at once: ask for the lines a
+        // few blocks ahead, or each block waits for its loads.
+        for (std::size_t i = 0; i < LANES; ++i)
+            _mm_prefetch(reinterpret_cast<const char*>(in[i] + b * BLOCK + PREFETCH), _MM_HINT_T0);
         V m[16];
         for (int q = 0; q < 2; ++q) {
             for (std::size_t i = 0; i < LANES; ++i)

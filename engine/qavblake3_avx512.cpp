@@ -14,6 +14,7 @@ namespace qav::engine::blake3 {
 namespace {
 
 using V = __m512i;
+constexpr std::size_t PREFETCH = 256;
 constexpr std::size_t LANES = 16;
 
 __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE V add(V a, V b) { return _mm512_add_epi32(a, b); }
@@ -27,11 +28,11 @@ __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE V rotr(
 template <int A, int B, int C, int D>
 __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void g(V (&v)[16], V x, V y)
 {
-    v[A] = add(add(v[A], v[B]), x);
+    v[A] = add(add(v[A], x), v[B]);
     v[D] = rotr<16>(xor_(v[D], v[A]));
     v[C] = add(v[C], v[D]);
     v[B] = rotr<12>(xor_(v[B], v[C]));
-    v[A] = add(add(v[A], v[B]), y);
+    v[A] = add(add(v[A], y), v[B]);
     v[D] = rotr<8>(xor_(v[D], v[A]));
     v[C] = add(v[C], v[D]);
     v[B] = rotr<7>(xor_(v[B], v[C]));
@@ -139,6 +140,9 @@ __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) void hash16(const 
             f |= flags_start;
         if (b + 1 == blocks)
             f |= flags_end;
+        // Sixteen streams at once: ask for the lines a few blocks ahead.
+        for (std::size_t i = 0; i < LANES; ++i)
+            _mm_prefetch(reinterpret_cast<const char*>(in[i] + b * BLOCK + PREFETCH), _MM_HINT_T0);
         V m[16];
         for (std::size_t i = 0; i < LANES; ++i)
             m[i] = load(in[i] + b * BLOCK);

@@ -29,11 +29,11 @@ QAV_INLINE V rot8(V x) { return rotr<8>(x); }
 template <int A, int B, int C, int D>
 QAV_INLINE void g(V (&v)[16], V x, V y)
 {
-    v[A] = add(add(v[A], v[B]), x);
+    v[A] = add(add(v[A], x), v[B]);
     v[D] = rot16(xor_(v[D], v[A]));
     v[C] = add(v[C], v[D]);
     v[B] = rotr<12>(xor_(v[B], v[C]));
-    v[A] = add(add(v[A], v[B]), y);
+    v[A] = add(add(v[A], y), v[B]);
     v[D] = rot8(xor_(v[D], v[A]));
     v[C] = add(v[C], v[D]);
     v[B] = rotr<7>(xor_(v[B], v[C]));
