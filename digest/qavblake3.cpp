@@ -91,20 +91,26 @@ void output_cv(const Output& o, std::uint8_t out[OUT_BYTES]) noexcept
         store_le32(out + 4 * i, w[i]);
 }
 
-// A subtree's CV to the stack, which then merges its pairs down to one
-// entry per bit of the chunk count: more input follows, so none of these
-// parents is the root.
-void push_cv(State& s, const std::uint8_t cv[OUT_BYTES], std::uint64_t chunks) noexcept
+// Merges the stack's top pairs until it holds one entry per bit of
+// `chunks`: called when more input is known to follow, so that none of
+// these parents is the root.
+void merge_to(State& s, std::uint64_t chunks) noexcept
 {
-    std::memcpy(s.stack[s.stack_len++], cv, OUT_BYTES);
-    s.chunk_counter += chunks;
-    const auto keep = static_cast<std::size_t>(std::popcount(s.chunk_counter));
+    const auto keep = static_cast<std::size_t>(std::popcount(chunks));
     while (s.stack_len > keep) {
         --s.stack_len;
         std::uint8_t merged[OUT_BYTES];
         parent_cv(s.key, s.flags, s.stack[s.stack_len - 1], merged);
         std::memcpy(s.stack[s.stack_len - 1], merged, OUT_BYTES);
     }
+}
+
+// The CV of a subtree that starts at chunk `at`: what lies to its left
+// is merged first, as far as `at` says.
+void push_cv(State& s, const std::uint8_t cv[OUT_BYTES], std::uint64_t at) noexcept
+{
+    merge_to(s, at);
+    std::memcpy(s.stack[s.stack_len++], cv, OUT_BYTES);
 }
 
 void init_with(State& s, const std::uint32_t key[8], std::uint8_t flags) noexcept
@@ -117,17 +123,15 @@ void init_with(State& s, const std::uint32_t key[8], std::uint8_t flags) noexcep
     reset_chunk(s);
 }
 
-}  // namespace
-
-void subtree_cv(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t* p, std::uint64_t chunks,
-                std::uint64_t counter, std::uint8_t out[OUT_BYTES]) noexcept
+// The CVs of the two halves of a subtree of `chunks` chunks (a power of two,
+// at least 2), without the parent over them: that may be the root.
+void children(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t* p, std::uint64_t chunks,
+              std::uint64_t counter, std::uint8_t out[2 * OUT_BYTES]) noexcept
 {
     if (chunks > BATCH) {
-        std::uint8_t pair[2 * OUT_BYTES];
         const std::uint64_t half = chunks / 2;
-        subtree_cv(key, flags, p, half, counter, pair);
-        subtree_cv(key, flags, p + half * CHUNK, half, counter + half, pair + OUT_BYTES);
-        parent_cv(key, flags, pair, out);
+        subtree_cv(key, flags, p, half, counter, out);
+        subtree_cv(key, flags, p + half * CHUNK, half, counter + half, out + OUT_BYTES);
         return;
     }
     alignas(64) std::uint8_t cvs[BATCH * OUT_BYTES];
@@ -137,11 +141,25 @@ void subtree_cv(const std::uint32_t key[8], std::uint8_t flags, const std::uint8
     std::uint8_t* from = cvs;
     std::uint8_t* to = up;
     const auto parent = static_cast<std::uint8_t>(flags | eb::PARENT);
-    for (std::size_t m = n; m > 1; m /= 2) {
+    for (std::size_t m = n; m > 2; m /= 2) {
         Blake3::hash_many(from, m / 2, 1, key, 0, false, parent, 0, 0, to);
         std::swap(from, to);
     }
-    std::memcpy(out, from, OUT_BYTES);
+    std::memcpy(out, from, 2 * OUT_BYTES);
+}
+
+}  // namespace
+
+void subtree_cv(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t* p, std::uint64_t chunks,
+                std::uint64_t counter, std::uint8_t out[OUT_BYTES]) noexcept
+{
+    if (chunks == 1) {
+        Blake3::hash_many(p, 1, eb::CHUNK_BLOCKS, key, counter, true, flags, eb::CHUNK_START, eb::CHUNK_END, out);
+        return;
+    }
+    std::uint8_t pair[2 * OUT_BYTES];
+    children(key, flags, p, chunks, counter, pair);
+    parent_cv(key, flags, pair, out);
 }
 
 void init(State& s) noexcept { init_with(s, eb::IV, 0); }
@@ -179,36 +197,62 @@ void update(State& s, const std::uint8_t* p, std::size_t n) noexcept
         // The chunk is whole and more follows: it is not the last.
         std::uint8_t cv[OUT_BYTES];
         output_cv(chunk_output(s), cv);
-        push_cv(s, cv, 1);
+        push_cv(s, cv, s.chunk_counter);
+        ++s.chunk_counter;
         reset_chunk(s);
     }
-    // Whole subtrees, each of as many chunks as fit while a byte stays for
-    // the chunk after them, and as the counter's alignment allows.
+    // Whole subtrees, each of as many chunks as there are and as the
+    // counter's alignment allows. A subtree's halves go to the stack as two
+    // CVs: with nothing after them, their parent is the root.
     while (n > CHUNK) {
-        std::uint64_t size = std::bit_floor(static_cast<std::uint64_t>((n - 1) / CHUNK));
+        std::uint64_t size = std::bit_floor(static_cast<std::uint64_t>(n / CHUNK));
         while ((s.chunk_counter & (size - 1)) != 0)
             size >>= 1;
-        std::uint8_t cv[OUT_BYTES];
-        subtree_cv(s.key, s.flags, p, size, s.chunk_counter, cv);
-        push_cv(s, cv, size);
+        if (size == 1) {
+            std::uint8_t cv[OUT_BYTES];
+            subtree_cv(s.key, s.flags, p, 1, s.chunk_counter, cv);
+            push_cv(s, cv, s.chunk_counter);
+        } else {
+            std::uint8_t pair[2 * OUT_BYTES];
+            children(s.key, s.flags, p, size, s.chunk_counter, pair);
+            push_cv(s, pair, s.chunk_counter);
+            push_cv(s, pair + OUT_BYTES, s.chunk_counter + size / 2);
+        }
+        s.chunk_counter += size;
         p += size * CHUNK;
         n -= static_cast<std::size_t>(size * CHUNK);
     }
-    chunk_update(s, p, n);
+    if (n > 0) {
+        chunk_update(s, p, n);
+        merge_to(s, s.chunk_counter);
+    }
 }
 
 Output root(const State& s) noexcept
 {
-    Output o = chunk_output(s);
-    for (std::size_t i = s.stack_len; i-- > 0;) {
-        Output parent;
-        std::memcpy(parent.cv, s.key, sizeof parent.cv);
-        std::memcpy(parent.block, s.stack[i], OUT_BYTES);
-        output_cv(o, parent.block + OUT_BYTES);
-        parent.counter = 0;
-        parent.block_len = BLOCK;
-        parent.flags = s.flags | eb::PARENT;
-        o = parent;
+    Output o;
+    std::size_t i = s.stack_len;
+    const auto parent = [&s](const std::uint8_t* left, const std::uint8_t* right) {
+        Output q;
+        std::memcpy(q.cv, s.key, sizeof q.cv);
+        std::memcpy(q.block, left, OUT_BYTES);
+        std::memcpy(q.block + OUT_BYTES, right, OUT_BYTES);
+        q.counter = 0;
+        q.block_len = BLOCK;
+        q.flags = s.flags | eb::PARENT;
+        return q;
+    };
+    if (s.blocks_done > 0 || s.block_len > 0 || i == 0) {
+        o = chunk_output(s);
+    } else {
+        // The input ended with a whole subtree: its halves are the top two.
+        o = parent(s.stack[i - 2], s.stack[i - 1]);
+        i -= 2;
+    }
+    while (i-- > 0) {
+        std::uint8_t cv[OUT_BYTES];
+        output_cv(o, cv);
+        o = parent(s.stack[i], cv);
     }
     return o;
 }

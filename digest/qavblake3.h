@@ -18,9 +18,11 @@ using engine::blake3::CHUNK;
 using engine::blake3::KEY_BYTES;
 using engine::blake3::OUT_BYTES;
 
-// Chunk counters reach 2^54 at most (2^64 bytes), so the stack of subtree
-// chaining values, one per bit of the chunk count, holds 54.
-inline constexpr std::size_t MAX_DEPTH = 54;
+// Chunk counters stay below 2^54 (2^64 bytes). The stack of subtree
+// chaining values holds one per bit of the chunk count, and the two
+// halves of the last subtree until more input says their parent is not
+// the root: 55 at most.
+inline constexpr std::size_t MAX_DEPTH = 56;
 
 // What the root compression needs, from which any number of output bytes
 // can be read, from any offset.
@@ -58,6 +60,7 @@ void init_keyed(State& s, const std::uint8_t key[KEY_BYTES]) noexcept;
 void init_derive_key(State& s, const char* context, std::size_t context_len) noexcept;
 
 // Appends bytes; whole chunks go to hash_many in power-of-two subtrees.
+// Up to a chunk is kept back while it may be the last.
 void update(State& s, const std::uint8_t* p, std::size_t n) noexcept;
 
 // The root of what was appended so far; the state is unchanged and may take
