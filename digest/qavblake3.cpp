@@ -1,11 +1,21 @@
 // BLAKE3's tree, streaming and one-shot, over the engine's hash_many.
 #include "qavblake3.h"
 
+#include "qavfile.h"
+
 #include "engine/qavbytes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sched.h>
+#include <unistd.h>
+#endif
 
 namespace qav::blake3 {
 
@@ -148,6 +158,91 @@ void children(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t
     std::memcpy(out, from, 2 * OUT_BYTES);
 }
 
+// Threads for a long input: each takes whole subtrees of UNIT_MIN chunks
+// or more in turn (many more subtrees than threads, so none waits long on
+// the last), and their CVs are merged as one thread would. The tree is the
+// same for any number of threads, so is the answer.
+constexpr std::uint64_t UNIT_MIN = 128;         // chunks
+constexpr std::uint64_t MAX_UNITS = 1024;
+constexpr std::uint64_t CHUNKS_PER_THREAD = 1024;  // below 1 MiB a thread costs more than it saves
+constexpr unsigned MAX_THREADS = 64;
+
+struct Shared {
+    const std::uint32_t* key;
+    std::uint8_t flags;
+    const std::uint8_t* p;
+    std::uint64_t unit, counter, units;
+    std::uint8_t* cvs;
+    std::atomic<std::uint64_t> next{0};
+};
+
+void run_units(Shared& w) noexcept
+{
+    for (std::uint64_t j; (j = w.next.fetch_add(1, std::memory_order_relaxed)) < w.units;)
+        subtree_cv(w.key, w.flags, w.p + j * w.unit * CHUNK, w.unit, w.counter + j * w.unit, w.cvs + j * OUT_BYTES);
+}
+
+void* worker(void* arg) noexcept
+{
+    run_units(*static_cast<Shared*>(arg));
+    return nullptr;
+}
+
+void children_parallel(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t* p, std::uint64_t chunks,
+                       std::uint64_t counter, std::uint8_t out[2 * OUT_BYTES], unsigned threads) noexcept
+{
+    const std::uint64_t unit = std::max(UNIT_MIN, chunks / MAX_UNITS);
+    const std::uint64_t units = chunks / unit;
+    threads = static_cast<unsigned>(std::min<std::uint64_t>({threads, MAX_THREADS, units, chunks / CHUNKS_PER_THREAD}));
+    if (threads < 2) {
+        children(key, flags, p, chunks, counter, out);
+        return;
+    }
+    alignas(64) std::uint8_t cvs[MAX_UNITS * OUT_BYTES];
+    Shared w;
+    w.key = key;
+    w.flags = flags;
+    w.p = p;
+    w.unit = unit;
+    w.counter = counter;
+    w.units = units;
+    w.cvs = cvs;
+    // A thread that cannot start leaves its share to the others, this one
+    // among them.
+    pthread_t started[MAX_THREADS];
+    unsigned n = 0;
+    while (n + 1 < threads && sys::start_thread(started[n], worker, &w))
+        ++n;
+    run_units(w);
+    for (unsigned i = 0; i < n; ++i)
+        pthread_join(started[i], nullptr);
+    alignas(64) std::uint8_t up[MAX_UNITS / 2 * OUT_BYTES];
+    std::uint8_t* from = cvs;
+    std::uint8_t* to = up;
+    const auto parent = static_cast<std::uint8_t>(flags | eb::PARENT);
+    for (std::uint64_t m = units; m > 2; m /= 2) {
+        Blake3::hash_many(from, static_cast<std::size_t>(m / 2), 1, key, 0, false, parent, 0, 0, to);
+        std::swap(from, to);
+    }
+    std::memcpy(out, from, 2 * OUT_BYTES);
+}
+
+unsigned processors() noexcept
+{
+#if defined(_WIN32)
+    const DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return n > 0 ? static_cast<unsigned>(n) : 1;
+#else
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<unsigned>(n) : 1;
+#endif
+}
+
 }  // namespace
 
 void subtree_cv(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t* p, std::uint64_t chunks,
@@ -182,8 +277,10 @@ void init_derive_key(State& s, const char* context, std::size_t context_len) noe
     init_with(s, k, eb::DERIVE_KEY_MATERIAL);
 }
 
-void update(State& s, const std::uint8_t* p, std::size_t n) noexcept
+void update(State& s, const std::uint8_t* p, std::size_t n, unsigned threads) noexcept
 {
+    if (threads == 0)
+        threads = processors();
     if (n == 0)
         return;
     const std::size_t have = s.blocks_done * BLOCK + s.block_len;
@@ -214,7 +311,7 @@ void update(State& s, const std::uint8_t* p, std::size_t n) noexcept
             push_cv(s, cv, s.chunk_counter);
         } else {
             std::uint8_t pair[2 * OUT_BYTES];
-            children(s.key, s.flags, p, size, s.chunk_counter, pair);
+            children_parallel(s.key, s.flags, p, size, s.chunk_counter, pair, threads);
             push_cv(s, pair, s.chunk_counter);
             push_cv(s, pair + OUT_BYTES, s.chunk_counter + size / 2);
         }
@@ -276,29 +373,29 @@ void read_output(const Output& root, std::uint64_t offset, std::uint8_t* out, st
     }
 }
 
-void hash(const std::uint8_t* p, std::size_t n, std::uint8_t* out, std::size_t len) noexcept
+void hash(const std::uint8_t* p, std::size_t n, std::uint8_t* out, std::size_t len, unsigned threads) noexcept
 {
     State s;
     init(s);
-    update(s, p, n);
+    update(s, p, n, threads);
     final(s, out, len);
 }
 
 void keyed_hash(const std::uint8_t key[KEY_BYTES], const std::uint8_t* p, std::size_t n, std::uint8_t* out,
-                std::size_t len) noexcept
+                std::size_t len, unsigned threads) noexcept
 {
     State s;
     init_keyed(s, key);
-    update(s, p, n);
+    update(s, p, n, threads);
     final(s, out, len);
 }
 
 void derive_key(const char* context, std::size_t context_len, const std::uint8_t* material, std::size_t n,
-                std::uint8_t* out, std::size_t len) noexcept
+                std::uint8_t* out, std::size_t len, unsigned threads) noexcept
 {
     State s;
     init_derive_key(s, context, context_len);
-    update(s, material, n);
+    update(s, material, n, threads);
     final(s, out, len);
 }
 

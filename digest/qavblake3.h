@@ -60,8 +60,12 @@ void init_keyed(State& s, const std::uint8_t key[KEY_BYTES]) noexcept;
 void init_derive_key(State& s, const char* context, std::size_t context_len) noexcept;
 
 // Appends bytes; whole chunks go to hash_many in power-of-two subtrees.
-// Up to a chunk is kept back while it may be the last.
-void update(State& s, const std::uint8_t* p, std::size_t n) noexcept;
+// Up to a chunk is kept back while it may be the last. A piece of 2 MiB
+// or more may be shared among up to `threads` threads (0: one for each
+// processor this process may run on), which take no signals; where one
+// cannot start, the others do its share. The answer is the same for any
+// number of threads.
+void update(State& s, const std::uint8_t* p, std::size_t n, unsigned threads = 1) noexcept;
 
 // The root of what was appended so far; the state is unchanged and may take
 // more bytes.
@@ -71,12 +75,14 @@ Output root(const State& s) noexcept;
 // further into the same stream).
 inline void final(const State& s, std::uint8_t* out, std::size_t len) noexcept { read_output(root(s), 0, out, len); }
 
-// One-shot digests of n bytes, `len` output bytes.
-void hash(const std::uint8_t* p, std::size_t n, std::uint8_t* out, std::size_t len = OUT_BYTES) noexcept;
+// One-shot digests of n bytes, `len` output bytes, on up to `threads`
+// threads as update says.
+void hash(const std::uint8_t* p, std::size_t n, std::uint8_t* out, std::size_t len = OUT_BYTES,
+          unsigned threads = 1) noexcept;
 void keyed_hash(const std::uint8_t key[KEY_BYTES], const std::uint8_t* p, std::size_t n, std::uint8_t* out,
-                std::size_t len = OUT_BYTES) noexcept;
+                std::size_t len = OUT_BYTES, unsigned threads = 1) noexcept;
 void derive_key(const char* context, std::size_t context_len, const std::uint8_t* material, std::size_t n,
-                std::uint8_t* out, std::size_t len = OUT_BYTES) noexcept;
+                std::uint8_t* out, std::size_t len = OUT_BYTES, unsigned threads = 1) noexcept;
 
 // The chaining value of a whole subtree of `chunks` chunks (a power of two)
 // starting at chunk `counter` (a multiple of it): its root is not the

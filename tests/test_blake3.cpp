@@ -15,9 +15,15 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+namespace qav::engine::blake3 {
+inline void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+}  // namespace qav::engine::blake3
 
 namespace {
 
@@ -424,9 +430,97 @@ TEST(Blake3, LongInputsAgainstB3sumOnEveryVariant)
             std::uint8_t out[32];
             qav::blake3::hash(in.data(), lens[i], out);
             EXPECT_EQ(hex(out, 32), want[i]) << v.name << ", length " << lens[i];
+            qav::blake3::hash(in.data(), lens[i], out, 32, 0);
+            EXPECT_EQ(hex(out, 32), want[i]) << v.name << ", length " << lens[i] << ", all threads";
         }
     }
     Blake3::chosen = saved;
+}
+#endif
+
+// Threads: the same answer for any number of them, one-shot and streamed,
+// on inputs that do and do not end on a whole subtree, in every mode.
+TEST(Blake3, AnyNumberOfThreadsGivesOneAnswer)
+{
+    const auto in = random_bytes((9u << 20) + 5, 31);
+    for (std::size_t n : {std::size_t{2} << 20, std::size_t{4} << 20, (std::size_t{8} << 20) + 1024, in.size()}) {
+        std::uint8_t one[32], many[32];
+        qav::blake3::hash(in.data(), n, one, 32, 1);
+        for (unsigned t : {2u, 3u, 7u, 16u, 0u}) {
+            qav::blake3::hash(in.data(), n, many, 32, t);
+            ASSERT_EQ(hex(many, 32), hex(one, 32)) << t << " threads, length " << n;
+        }
+        qav::blake3::keyed_hash(kKey, in.data(), n, one, 32, 1);
+        qav::blake3::keyed_hash(kKey, in.data(), n, many, 32, 5);
+        EXPECT_EQ(hex(many, 32), hex(one, 32)) << "keyed, length " << n;
+        qav::blake3::derive_key(kContext, std::strlen(kContext), in.data(), n, one, 32, 1);
+        qav::blake3::derive_key(kContext, std::strlen(kContext), in.data(), n, many, 32, 5);
+        EXPECT_EQ(hex(many, 32), hex(one, 32)) << "derive_key, length " << n;
+    }
+    // Streamed: a few bytes first (the counter then is not a subtree's
+    // start), then the rest in one piece on four threads.
+    std::uint8_t one[32], many[32];
+    qav::blake3::hash(in.data(), in.size(), one);
+    qav::blake3::State s;
+    qav::blake3::init(s);
+    qav::blake3::update(s, in.data(), 3 * 1024 + 1, 4);
+    qav::blake3::update(s, in.data() + 3 * 1024 + 1, in.size() - 3 * 1024 - 1, 4);
+    qav::blake3::final(s, many, 32);
+    EXPECT_EQ(hex(many, 32), hex(one, 32)) << "streamed on 4 threads";
+}
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Where no thread can start (an address-space limit below a thread's
+// stack), the caller does all of it: same answer, no hang. It runs in a
+// fresh process of this binary (run by NoThreadCanStartStillHashes), which
+// has no thread stacks cached for reuse, so the limit stays there; exit
+// status 0 is the same answer, 3 and 4 say the limit could not be made to
+// bite.
+TEST(Blake3, DISABLED_ChildWithoutThreads)
+{
+    if (std::getenv("QAV_BLAKE3_CHILD") == nullptr)
+        GTEST_SKIP() << "run by NoThreadCanStartStillHashes";
+    const auto in = random_bytes(8u << 20, 32);
+    std::uint8_t want[32], got[32];
+    qav::blake3::hash(in.data(), in.size(), want, 32, 1);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    if (pages == 0)
+        _exit(3);
+    // Room for this call, not for an 8 MiB thread stack.
+    const rlimit lim{static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2u << 20),
+                     RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &lim) != 0)
+        _exit(3);
+    pthread_t t;
+    if (pthread_create(&t, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
+        _exit(4);
+    qav::blake3::hash(in.data(), in.size(), got, 32, 8);
+    _exit(std::memcmp(got, want, 32) == 0 ? 0 : 1);
+}
+
+TEST(Blake3, NoThreadCanStartStillHashes)
+{
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        setenv("QAV_BLAKE3_CHILD", "1", 1);
+        execl("/proc/self/exe", "qav_unit", "--gtest_filter=Blake3.DISABLED_ChildWithoutThreads",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child did not exit (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                   << ")";
+    const int rc = WEXITSTATUS(status);
+    if (rc >= 3)
+        GTEST_SKIP() << "could not keep threads from starting here (child's status " << rc << ")";
+    EXPECT_EQ(rc, 0) << "the digest without threads differs";
 }
 #endif
 
