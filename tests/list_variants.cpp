@@ -1,5 +1,6 @@
 // Prints every engine's variant list as dispatch reads it, one variant a
 // line: its name (also its symbol, qav_NAME) and whether this CPU runs it.
+#include "engine/qavblake3.h"
 #include "engine/qavengine.h"
 
 #include <cstdio>
@@ -23,5 +24,6 @@ int main()
     list<Sha1>();
     list<Sha256>();
     list<Sha512>();
+    list<Blake3>();
     return 0;
 }
