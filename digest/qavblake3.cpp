@@ -10,9 +10,8 @@
 #include <bit>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
+#include <pthread.h>
+#if !defined(_WIN32)
 #include <sched.h>
 #include <unistd.h>
 #endif
@@ -173,7 +172,7 @@ struct Shared {
     const std::uint8_t* p;
     std::uint64_t unit, counter, units;
     std::uint8_t* cvs;
-    std::atomic<std::uint64_t> next{0};
+    std::atomic<unsigned> next{0};  // 32 bits: lock-free on every target, no libatomic
 };
 
 void run_units(Shared& w) noexcept
@@ -230,7 +229,8 @@ void children_parallel(const std::uint32_t key[8], std::uint8_t flags, const std
 unsigned processors() noexcept
 {
 #if defined(_WIN32)
-    const DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    // winpthreads' count of the processors the process may run on.
+    const int n = pthread_num_processors_np();
     return n > 0 ? static_cast<unsigned>(n) : 1;
 #else
 #if defined(__linux__)
