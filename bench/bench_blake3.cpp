@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,13 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 
 const bool registered = [] {
-    for (const auto& v : Blake3::variants)
-        if (qav::cpu::has(v.needs))
-            benchmark::RegisterBenchmark((std::string("blake3_") + (v.name + 7)).c_str(),
-                                         [h = v.hash_many](benchmark::State& st) { digest(st, h); })
-                ->Apply(sizes);
+    for (const auto& v : Blake3::variants) {
+        if (!qav::cpu::has(v.needs))
+            continue;
+        const qav::engine::blake3::HashMany h = v.hash_many;
+        const std::string name = std::string("blake3_") + (v.name + std::strlen("blake3_"));
+        benchmark::RegisterBenchmark(name.c_str(), [h](benchmark::State& st) { digest(st, h); })->Apply(sizes);
+    }
     benchmark::RegisterBenchmark("blake3_chosen", [](benchmark::State& st) { digest(st, nullptr); })->Apply(sizes);
     return true;
 }();

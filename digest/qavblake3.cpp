@@ -161,7 +161,7 @@ void children(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t
 // or more in turn (many more subtrees than threads, so none waits long on
 // the last), and their CVs are merged as one thread would. The tree is the
 // same for any number of threads, so is the answer.
-constexpr std::uint64_t UNIT_MIN = 128;         // chunks
+constexpr std::uint64_t UNIT_MIN = 128;  // chunks
 constexpr std::uint64_t MAX_UNITS = 1024;
 constexpr std::uint64_t CHUNKS_PER_THREAD = 1024;  // below 1 MiB a thread costs more than it saves
 constexpr unsigned MAX_THREADS = 64;

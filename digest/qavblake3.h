@@ -43,13 +43,13 @@ void read_output(const Output& root, std::uint64_t offset, std::uint8_t* out, st
 // Plain data, no pointers: it may be copied and stored as it is.
 struct State {
     std::uint32_t key[8];
-    std::uint32_t cv[8];             // the chunk's chaining value so far
-    std::uint64_t chunk_counter;     // the chunk's index in the input
-    std::uint8_t block[BLOCK];       // the chunk's bytes not yet compressed
-    std::uint8_t block_len;          // 0..64
-    std::uint8_t blocks_done;        // blocks of the chunk compressed, 0..15
-    std::uint8_t flags;              // 0, KEYED_HASH or DERIVE_KEY_MATERIAL
-    std::uint8_t stack_len;          // entries of stack in use
+    std::uint32_t cv[8];          // the chunk's chaining value so far
+    std::uint64_t chunk_counter;  // the chunk's index in the input
+    std::uint8_t block[BLOCK];    // the chunk's bytes not yet compressed
+    std::uint8_t block_len;       // 0..64
+    std::uint8_t blocks_done;     // blocks of the chunk compressed, 0..15
+    std::uint8_t flags;           // 0, KEYED_HASH or DERIVE_KEY_MATERIAL
+    std::uint8_t stack_len;       // entries of stack in use
     std::uint8_t stack[MAX_DEPTH][OUT_BYTES];
 };
 

@@ -21,13 +21,13 @@ __attribute__((target("avx2"))) QAV_INLINE V add(V a, V b) { return _mm256_add_e
 __attribute__((target("avx2"))) QAV_INLINE V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
 __attribute__((target("avx2"))) QAV_INLINE V rot16(V x)
 {
-    return _mm256_shuffle_epi8(x, _mm256_set_epi8(13, 12, 15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2,
-                                                  13, 12, 15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2));
+    return _mm256_shuffle_epi8(x, _mm256_set_epi8(13, 12, 15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2, 13, 12, 15, 14,
+                                                  9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2));
 }
 __attribute__((target("avx2"))) QAV_INLINE V rot8(V x)
 {
-    return _mm256_shuffle_epi8(x, _mm256_set_epi8(12, 15, 14, 13, 8, 11, 10, 9, 4, 7, 6, 5, 0, 3, 2, 1,
-                                                  12, 15, 14, 13, 8, 11, 10, 9, 4, 7, 6, 5, 0, 3, 2, 1));
+    return _mm256_shuffle_epi8(x, _mm256_set_epi8(12, 15, 14, 13, 8, 11, 10, 9, 4, 7, 6, 5, 0, 3, 2, 1, 12, 15, 14, 13,
+                                                  8, 11, 10, 9, 4, 7, 6, 5, 0, 3, 2, 1));
 }
 template <int S>
 __attribute__((target("avx2"))) QAV_INLINE V rotr(V x)
@@ -96,9 +96,9 @@ __attribute__((target("avx2"))) QAV_INLINE V load(const std::uint8_t* p)
 
 // Inputs in[0..7] (repeats where fewer are wanted), `used` of them stored.
 __attribute__((target("avx2"))) void hash8(const std::uint8_t* const (&in)[LANES], std::size_t blocks,
-                                             const std::uint32_t key[8], const Counters& c, std::uint8_t flags,
-                                             std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out,
-                                             std::size_t used)
+                                           const std::uint32_t key[8], const Counters& c, std::uint8_t flags,
+                                           std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out,
+                                           std::size_t used)
 {
     V h[8];
     for (int i = 0; i < 8; ++i)
@@ -144,9 +144,9 @@ __attribute__((target("avx2"))) void hash8(const std::uint8_t* const (&in)[LANES
 // Eight inputs at a time; five to seven left over take a pass of eight,
 // fewer the SSE4.1 form.
 __attribute__((target("avx2"))) void hash_many_avx2(const std::uint8_t* input, std::size_t n, std::size_t blocks,
-                                                       const std::uint32_t key[8], std::uint64_t counter,
-                                                       bool increment, std::uint8_t flags, std::uint8_t flags_start,
-                                                       std::uint8_t flags_end, std::uint8_t* out) noexcept
+                                                    const std::uint32_t key[8], std::uint64_t counter, bool increment,
+                                                    std::uint8_t flags, std::uint8_t flags_start,
+                                                    std::uint8_t flags_end, std::uint8_t* out) noexcept
 {
     const std::size_t stride = blocks * BLOCK;
     while (n > LANES / 2) {

@@ -17,16 +17,16 @@ using V = __m512i;
 constexpr std::size_t PREFETCH = 256;
 constexpr std::size_t LANES = 16;
 
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE V add(V a, V b) { return _mm512_add_epi32(a, b); }
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE V xor_(V a, V b) { return _mm512_xor_si512(a, b); }
+__attribute__((target("avx512f"))) QAV_INLINE V add(V a, V b) { return _mm512_add_epi32(a, b); }
+__attribute__((target("avx512f"))) QAV_INLINE V xor_(V a, V b) { return _mm512_xor_si512(a, b); }
 template <int S>
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE V rotr(V x)
+__attribute__((target("avx512f"))) QAV_INLINE V rotr(V x)
 {
     return _mm512_ror_epi32(x, S);
 }
 
 template <int A, int B, int C, int D>
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void g(V (&v)[16], V x, V y)
+__attribute__((target("avx512f"))) QAV_INLINE void g(V (&v)[16], V x, V y)
 {
     v[A] = add(add(v[A], x), v[B]);
     v[D] = rotr<16>(xor_(v[D], v[A]));
@@ -39,7 +39,7 @@ __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void g(
 }
 
 template <int R>
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void round(V (&v)[16], const V (&m)[16])
+__attribute__((target("avx512f"))) QAV_INLINE void round(V (&v)[16], const V (&m)[16])
 {
     constexpr const std::uint8_t* s = SCHEDULE.s[R];
     g<0, 4, 8, 12>(v, m[s[0]], m[s[1]]);
@@ -53,14 +53,15 @@ __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void ro
 }
 
 template <int... R>
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void rounds(V (&v)[16], const V (&m)[16], std::integer_sequence<int, R...>)
+__attribute__((target("avx512f"))) QAV_INLINE void rounds(V (&v)[16], const V (&m)[16],
+                                                          std::integer_sequence<int, R...>)
 {
     (round<R>(v, m), ...);
 }
 
 // Rows r[0..15] become columns: 4 by 4 within each 128-bit quarter, then
 // the quarters 4 by 4.
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void transpose(V* r)
+__attribute__((target("avx512f"))) QAV_INLINE void transpose(V* r)
 {
     V t[16], s[16];
     for (int k = 0; k < 16; k += 2) {
@@ -76,7 +77,8 @@ __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void tr
     // s[4 g + j], quarter L: column 4 L + j of rows 4 g .. 4 g + 3.
     for (int j = 0; j < 4; ++j) {
         const V p = _mm512_shuffle_i32x4(s[j], s[4 + j], 0x44), q = _mm512_shuffle_i32x4(s[j], s[4 + j], 0xEE);
-        const V u = _mm512_shuffle_i32x4(s[8 + j], s[12 + j], 0x44), w = _mm512_shuffle_i32x4(s[8 + j], s[12 + j], 0xEE);
+        const V u = _mm512_shuffle_i32x4(s[8 + j], s[12 + j], 0x44),
+                w = _mm512_shuffle_i32x4(s[8 + j], s[12 + j], 0xEE);
         r[j] = _mm512_shuffle_i32x4(p, u, 0x88);
         r[4 + j] = _mm512_shuffle_i32x4(p, u, 0xDD);
         r[8 + j] = _mm512_shuffle_i32x4(q, w, 0x88);
@@ -86,7 +88,7 @@ __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void tr
 
 // Rows h[0..7] of sixteen words: column c (input c's chaining value) to
 // out + 32 c, for the first `used`.
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void store_columns(const V (&h)[8], std::uint8_t* out, std::size_t used)
+__attribute__((target("avx512f"))) QAV_INLINE void store_columns(const V (&h)[8], std::uint8_t* out, std::size_t used)
 {
     V t[8], s[8];
     for (int k = 0; k < 8; k += 2) {
@@ -118,16 +120,13 @@ __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE void st
             out[i] = all[i];
 }
 
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) QAV_INLINE V load(const std::uint8_t* p)
-{
-    return _mm512_loadu_si512(p);
-}
+__attribute__((target("avx512f"))) QAV_INLINE V load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
 
 // Inputs in[0..15] (repeats where fewer are wanted), `used` of them stored.
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) void hash16(const std::uint8_t* const (&in)[LANES], std::size_t blocks,
-                                             const std::uint32_t key[8], const Counters& c, std::uint8_t flags,
-                                             std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out,
-                                             std::size_t used)
+__attribute__((target("avx512f"))) void hash16(const std::uint8_t* const (&in)[LANES], std::size_t blocks,
+                                               const std::uint32_t key[8], const Counters& c, std::uint8_t flags,
+                                               std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out,
+                                               std::size_t used)
 {
     V h[8];
     for (int i = 0; i < 8; ++i)
@@ -167,10 +166,10 @@ __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) void hash16(const 
 
 // Sixteen inputs at a time; nine to fifteen left over take a pass of
 // sixteen, fewer the AVX2 form.
-__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))) void hash_many_avx512(const std::uint8_t* input, std::size_t n, std::size_t blocks,
-                                                       const std::uint32_t key[8], std::uint64_t counter,
-                                                       bool increment, std::uint8_t flags, std::uint8_t flags_start,
-                                                       std::uint8_t flags_end, std::uint8_t* out) noexcept
+__attribute__((target("avx512f"))) void hash_many_avx512(const std::uint8_t* input, std::size_t n, std::size_t blocks,
+                                                         const std::uint32_t key[8], std::uint64_t counter,
+                                                         bool increment, std::uint8_t flags, std::uint8_t flags_start,
+                                                         std::uint8_t flags_end, std::uint8_t* out) noexcept
 {
     const std::size_t stride = blocks * BLOCK;
     while (n > LANES / 2) {

@@ -73,10 +73,8 @@ QAV_INLINE void transpose(V& a, V& b, V& c, V& d)
 QAV_INLINE V load(const std::uint8_t* p) { return vreinterpretq_u32_u8(vld1q_u8(p)); }
 
 // Inputs in[0..3] (repeats where fewer are wanted), `used` of them stored.
-void hash4(const std::uint8_t* const (&in)[LANES], std::size_t blocks,
-                                             const std::uint32_t key[8], const Counters& c, std::uint8_t flags,
-                                             std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out,
-                                             std::size_t used)
+void hash4(const std::uint8_t* const (&in)[LANES], std::size_t blocks, const std::uint32_t key[8], const Counters& c,
+           std::uint8_t flags, std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out, std::size_t used)
 {
     V h[8];
     for (int i = 0; i < 8; ++i)
@@ -120,10 +118,9 @@ void hash4(const std::uint8_t* const (&in)[LANES], std::size_t blocks,
 
 // Four inputs at a time; two or three left over take a pass of four, one
 // the portable form.
-void hash_many_neon(const std::uint8_t* input, std::size_t n, std::size_t blocks,
-                                                       const std::uint32_t key[8], std::uint64_t counter,
-                                                       bool increment, std::uint8_t flags, std::uint8_t flags_start,
-                                                       std::uint8_t flags_end, std::uint8_t* out) noexcept
+void hash_many_neon(const std::uint8_t* input, std::size_t n, std::size_t blocks, const std::uint32_t key[8],
+                    std::uint64_t counter, bool increment, std::uint8_t flags, std::uint8_t flags_start,
+                    std::uint8_t flags_end, std::uint8_t* out) noexcept
 {
     const std::size_t stride = blocks * BLOCK;
     while (n >= 2) {
