@@ -6,6 +6,14 @@
 
 #if defined(QAV_X86)
 
+// GCC 12's AVX-512 intrinsics pass _mm512_undefined_epi32() where no lane
+// is kept, which its uninitialized-use checks flag at -O2 -g with the
+// sanitizers; the locations are the header's, so this comes before it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <utility>
@@ -191,5 +199,9 @@ __attribute__((target("avx512f"))) void hash_many_avx512(const std::uint8_t* inp
 }
 
 }  // namespace qav::engine::blake3
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #endif  // the architecture
