@@ -4,8 +4,8 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 BUILD_PKGS = g++ cmake make regina-rexx libregina3-dev
-TEST_PKGS  = $(BUILD_PKGS) libgtest-dev libssl-dev zlib1g-dev libb2-dev coreutils valgrind python3
-BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev zlib1g-dev libdeflate-dev libb2-dev gnuplot-nox python3 hyperfine time
+TEST_PKGS  = $(BUILD_PKGS) libgtest-dev libssl-dev zlib1g-dev libb2-dev coreutils valgrind python3 b3sum
+BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev zlib1g-dev libdeflate-dev libb2-dev gnuplot-nox python3 hyperfine time b3sum
 FUZZ_PKGS  = $(TEST_PKGS) clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 # The Windows build: mingw-w64's -posix compilers, wine for the tests,
@@ -96,9 +96,9 @@ i386:
 # qemu-user: the unit tests, and the REXX scripts and qavsum under that
 # architecture's own Regina. Inputs past 4 GiB (label large) only natively.
 # Under qemu's default CPU the ARMv8 SHA-1 and SHA-256 variants, the
-# ARMv8.2 SHA-3 form of Keccak, and the CRC32 and PMULL ones of the CRCs,
-# must run.
-CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce,keccak_armsha3,crc32b_armcrc,cksum_pmull
+# ARMv8.2 SHA-3 form of Keccak, the CRC32 and PMULL ones of the CRCs and
+# BLAKE3's NEON form must run.
+CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce,keccak_armsha3,crc32b_armcrc,cksum_pmull,blake3_neon
 cross: cross-aarch64 cross-s390x
 
 cross-aarch64 cross-s390x: cross-%:

@@ -1,6 +1,7 @@
 // Prints every engine's variant list as dispatch reads it, one variant a
 // line: its name (also its symbol, qav_NAME) and whether this CPU runs it.
 #include "engine/qavcrc.h"
+#include "engine/qavblake3.h"
 #include "engine/qavengine.h"
 #include "engine/qavrmdsm3.h"
 #include "engine/qavkeccak.h"
@@ -35,5 +36,6 @@ int main()
     list<Cksum>();
     list<BsdSum>();
     list<SysvSum>();
+    list<Blake3>();
     return 0;
 }

@@ -1,0 +1,69 @@
+// BLAKE3's one-shot digest on every hash_many variant this CPU runs
+// (blake3_<variant>) and on the one dispatch chose (blake3_chosen), at the
+// engines' sizes. No BLAKE3 library is installed to set beside it: b3sum
+// is timed as a whole process instead (bench/b3file.cpp).
+#include "digest/qavblake3.h"
+#include "engine/qavblake3.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qav::engine::Blake3;
+
+const std::vector<std::uint8_t>& input()
+{
+    static const std::vector<std::uint8_t> b = [] {
+        std::vector<std::uint8_t> v(1u << 20);
+        std::uint32_t x = 2463534242u;
+        for (auto& c : v) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = static_cast<std::uint8_t>(x);
+        }
+        return v;
+    }();
+    return b;
+}
+
+void digest(benchmark::State& st, qav::engine::blake3::HashMany variant)
+{
+    const qav::engine::blake3::HashMany saved = Blake3::chosen;
+    if (variant != nullptr)
+        Blake3::chosen = variant;
+    const auto n = static_cast<std::size_t>(st.range(0));
+    const std::uint8_t* p = input().data();
+    for (auto _ : st) {
+        std::uint8_t out[32];
+        qav::blake3::hash(p, n, out);
+        benchmark::DoNotOptimize(out);
+    }
+    Blake3::chosen = saved;
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * static_cast<std::int64_t>(n));
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t n : {64, 1024, 16384, 1 << 20})
+        b->Arg(n);
+}
+
+const bool registered = [] {
+    for (const auto& v : Blake3::variants) {
+        if (!qav::cpu::has(v.needs))
+            continue;
+        const qav::engine::blake3::HashMany h = v.hash_many;
+        const std::string name = std::string("blake3_") + (v.name + std::strlen("blake3_"));
+        benchmark::RegisterBenchmark(name.c_str(), [h](benchmark::State& st) { digest(st, h); })->Apply(sizes);
+    }
+    benchmark::RegisterBenchmark("blake3_chosen", [](benchmark::State& st) { digest(st, nullptr); })->Apply(sizes);
+    return true;
+}();
+
+}  // namespace
