@@ -1,4 +1,5 @@
 #include "qavalgo.h"
+#include "qavblake.h"
 #include "qavsha3.h"
 
 #include <array>
@@ -14,8 +15,8 @@ constexpr auto joined(DescriptionList<A...>, DescriptionList<B...>) noexcept
 }
 
 // Every algorithm the package offers: the Merkle-Damgard digests (MD5, the
-// default, first), then the sponges.
-constexpr auto ALGORITHMS = table_of(joined(Descriptions{}, SpongeDescriptions{}));
+// default, first), then the sponges, then BLAKE2 and BLAKE3.
+constexpr auto ALGORITHMS = table_of(joined(joined(Descriptions{}, SpongeDescriptions{}), BlakeDescriptions{}));
 static_assert([] {
     for (const Algorithm& a : ALGORITHMS)
         if (a.stream_size > MAX_STREAM || a.digest_size > MAX_DIGEST || a.text_size > MAX_TEXT ||
@@ -57,8 +58,9 @@ constexpr std::array<NameEntry, NAME_COUNT> make_names()
             if (n != nullptr) {
                 NameEntry& e = out[k++];
                 e.length = constexpr_length(n);
+                // Keys in upper case, as look-ups make the names they are given.
                 for (std::size_t i = 0; i < e.length; ++i)
-                    e.key[i] = n[i];
+                    e.key[i] = n[i] >= 'a' && n[i] <= 'z' ? static_cast<char>(n[i] - 'a' + 'A') : n[i];
                 e.algorithm = &a;
             }
     return out;

@@ -27,6 +27,8 @@
 // Stream, with the same entry points, contexts, files and HMAC.
 #pragma once
 
+#include "qavblake2.h"
+#include "qavblake3.h"
 #include "qavframe.h"
 #include "qavsponge.h"
 #include "qavtext.h"
@@ -225,6 +227,9 @@ struct Stream {
         SpongeStream<Sha3_512Sponge> sha3_512;
         SpongeStream<Shake128Sponge> shake128;
         SpongeStream<Shake256Sponge> shake256;
+        Blake2Stream<engine::Blake2b> blake2b;
+        Blake2Stream<engine::Blake2s> blake2s;
+        blake3::State blake3;
     };
 };
 

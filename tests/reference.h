@@ -144,10 +144,18 @@ inline std::string shake(const std::string& name, const std::uint8_t* p, std::si
     return hex_text(d.data(), len);
 }
 
+// BLAKE3 of n bytes, `len` bytes of output, in hex, keyed with the 32
+// bytes at key where given: Debian's b3sum, run on a file of the bytes.
+// Windows has no b3sum: there the package's own tree stands in, which the
+// Linux runs check against b3sum and the published vectors.
+std::string blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key = nullptr);
+
 // The reference digest of the algorithm the package names `name`, in the
 // package's text form for it.
 inline std::string by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
 {
+    if (name == "BLAKE3")
+        return blake3_ref(p, n, 32);
     if (name == "SHAKE128" || name == "SHAKE256")
         return shake(name, p, n, name == "SHAKE128" ? 32 : 64);
     if (name == "MD5")
@@ -167,7 +175,8 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
                                  {"SHA512/224", GCRY_MD_SHA512_224, 28}, {"SHA512/256", GCRY_MD_SHA512_256, 32},
                                  {"RIPEMD160", GCRY_MD_RMD160, 20},      {"SM3", GCRY_MD_SM3, 32},
                                  {"SHA3-224", GCRY_MD_SHA3_224, 28},     {"SHA3-256", GCRY_MD_SHA3_256, 32},
-                                 {"SHA3-384", GCRY_MD_SHA3_384, 48},     {"SHA3-512", GCRY_MD_SHA3_512, 64}};
+                                 {"SHA3-384", GCRY_MD_SHA3_384, 48},     {"SHA3-512", GCRY_MD_SHA3_512, 64},
+                                 {"BLAKE2b", GCRY_MD_BLAKE2B_512, 64},   {"BLAKE2s", GCRY_MD_BLAKE2S_256, 32}};
     for (const auto& a : algos) {
         if (name == a.name) {
             unsigned char d[64];
@@ -202,7 +211,9 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
                                       {"SHA3-224", EVP_MD_fetch(nullptr, "SHA3-224", nullptr)},
                                       {"SHA3-256", EVP_MD_fetch(nullptr, "SHA3-256", nullptr)},
                                       {"SHA3-384", EVP_MD_fetch(nullptr, "SHA3-384", nullptr)},
-                                      {"SHA3-512", EVP_MD_fetch(nullptr, "SHA3-512", nullptr)}};
+                                      {"SHA3-512", EVP_MD_fetch(nullptr, "SHA3-512", nullptr)},
+                                      {"BLAKE2b", EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr)},
+                                      {"BLAKE2s", EVP_MD_fetch(nullptr, "BLAKE2S-256", nullptr)}};
     for (const auto& a : fetched) {
         if (name == a.name) {
             if (a.md == nullptr)
@@ -347,6 +358,39 @@ inline std::vector<std::uint8_t> raw_by_name(const std::string& name, const std:
     return unhex(by_name(name, p, n));
 }
 
+// Keyed BLAKE2b-512 or BLAKE2s-256 (RFC 7693) with a key of 0 to 64 (32)
+// bytes: OpenSSL's BLAKE2BMAC and BLAKE2SMAC (libgcrypt's on Windows); no
+// key is the plain digest.
+inline std::vector<std::uint8_t> blake2_keyed_ref(const std::string& name, const std::uint8_t* key, std::size_t kn,
+                                                  const std::uint8_t* p, std::size_t n)
+{
+    if (kn == 0)
+        return raw_by_name(name, p, n);
+    const std::size_t size = name == "BLAKE2b" ? 64 : 32;
+    std::vector<std::uint8_t> out(size);
+#if defined(_WIN32)
+    gcry_mac_hd_t h;
+    if (gcry_mac_open(&h, name == "BLAKE2b" ? GCRY_MAC_BLAKE2B_512 : GCRY_MAC_BLAKE2S_256, 0, nullptr) != 0)
+        throw std::runtime_error("libgcrypt has no keyed " + name);
+    std::size_t len = size;
+    gcry_mac_setkey(h, key, kn);
+    gcry_mac_write(h, p, n);
+    gcry_mac_read(h, out.data(), &len);
+    gcry_mac_close(h);
+#else
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, name == "BLAKE2b" ? "BLAKE2BMAC" : "BLAKE2SMAC", nullptr);
+    EVP_MAC_CTX* c = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
+    std::size_t len = 0;
+    const bool ok = c != nullptr && EVP_MAC_init(c, key, kn, nullptr) == 1 && EVP_MAC_update(c, p, n) == 1 &&
+                    EVP_MAC_final(c, out.data(), &len, out.size()) == 1 && len == size;
+    EVP_MAC_CTX_free(c);
+    EVP_MAC_free(mac);
+    if (!ok)
+        throw std::runtime_error("OpenSSL's keyed " + name + " failed");
+#endif
+    return out;
+}
+
 // HMAC as RFC 2104 builds it on a reference digest with block size B.
 inline std::vector<std::uint8_t> hmac_over(const std::string& name, std::size_t B, const std::uint8_t* key,
                                            std::size_t kn, const std::uint8_t* p, std::size_t n)
@@ -371,6 +415,17 @@ inline std::vector<std::uint8_t> hmac_over(const std::string& name, std::size_t 
 inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_t* key, std::size_t kn,
                                       const std::uint8_t* p, std::size_t n)
 {
+    // BLAKE2 and BLAKE3 in their own keyed modes; a longer key (BLAKE2b 64
+    // bytes, BLAKE2s 32) or a BLAKE3 key of other than 32 bytes digested first.
+    if (name == "BLAKE3") {
+        std::vector<std::uint8_t> k = kn == 32 ? std::vector<std::uint8_t>(key, key + kn) : unhex(blake3_ref(key, kn, 32));
+        return unhex(blake3_ref(p, n, 32, k.data()));
+    }
+    if (name == "BLAKE2b" || name == "BLAKE2s") {
+        const std::size_t max = name == "BLAKE2b" ? 64 : 32;
+        std::vector<std::uint8_t> k = kn > max ? raw_by_name(name, key, kn) : std::vector<std::uint8_t>(key, key + kn);
+        return blake2_keyed_ref(name, k.data(), k.size(), p, n);
+    }
     // The block each pads its key to: SHA-3's is its rate (FIPS 202).
     const std::size_t B = name == "SHA512" || name == "SHA384" || name.rfind("SHA512/", 0) == 0 ? 128
                           : name == "SHA3-224"                                                ? 144
@@ -405,3 +460,49 @@ inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_
 }
 
 }  // namespace ref
+
+#if defined(_WIN32)
+#include "digest/qavblake3.h"
+inline std::string ref::blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key)
+{
+    std::vector<std::uint8_t> d(len);
+    if (key != nullptr)
+        qav::blake3::keyed_hash(key, p, n, d.data(), len);
+    else
+        qav::blake3::hash(p, n, d.data(), len);
+    return hex_text(d.data(), len);
+}
+#else
+#include <cstdio>
+#include <unistd.h>
+inline std::string ref::blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key)
+{
+    char path[] = "/tmp/qav_b3ref.XXXXXX", keypath[] = "/tmp/qav_b3key.XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || (n > 0 && write(fd, p, n) != static_cast<ssize_t>(n)) || close(fd) != 0)
+        throw std::runtime_error("no temporary file for b3sum");
+    std::string cmd = "b3sum --no-names -l " + std::to_string(len);
+    if (key != nullptr) {
+        const int kfd = mkstemp(keypath);
+        if (kfd < 0 || write(kfd, key, 32) != 32 || close(kfd) != 0)
+            throw std::runtime_error("no temporary file for b3sum's key");
+        cmd += std::string(" --keyed ") + path + " < " + keypath;
+    } else {
+        cmd += std::string(" ") + path;
+    }
+    FILE* f = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (std::size_t got; f != nullptr && (got = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        out.append(buf, got);
+    const int rc = f != nullptr ? pclose(f) : -1;
+    unlink(path);
+    if (key != nullptr)
+        unlink(keypath);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    if (rc != 0 || out.size() != 2 * len)
+        throw std::runtime_error("b3sum failed: " + cmd);
+    return out;
+}
+#endif

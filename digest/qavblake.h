@@ -1,0 +1,202 @@
+// BLAKE2b, BLAKE2s (RFC 7693) and BLAKE3 in the table: their descriptions
+// and rows, over the framing of qavblake2.h and the tree of qavblake3.h.
+//
+// Each allows any digest length a name asks for after a dash, in bits:
+// BLAKE2b-256 (8 to 512), BLAKE2s-128 (8 to 256), BLAKE3-512 (any to
+// 8192, its extendable output). Their HMAC is their own keyed mode: it
+// is what their designers give in place of HMAC, one pass instead of two,
+// and what b2sum's and b3sum's keyed modes, libsodium and Python's
+// hashlib compute. A key longer than BLAKE2's (64 bytes for BLAKE2b, 32
+// for BLAKE2s) is digested to that length first, and a BLAKE3 key of
+// other than 32 bytes is digested to 32 bytes with BLAKE3, as HMAC
+// digests a long key.
+#pragma once
+
+#include "qavalgo.h"
+#include "qavblake2.h"
+#include "qavblake3.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace qav {
+
+namespace blake2_family {
+
+template <class A>
+auto& of(Stream& s) noexcept
+{
+    return s.*A::MEMBER;
+}
+template <class A>
+const auto& of(const Stream& s) noexcept
+{
+    return s.*A::MEMBER;
+}
+
+template <class A>
+void init(Stream& s, std::size_t length) noexcept
+{
+    s.length = length;
+    blake2_init<typename A::Engine>(of<A>(s), length);
+}
+
+template <class A>
+void keyed_init(Stream& s, const std::uint8_t* key, std::size_t n, std::size_t length) noexcept
+{
+    using E = typename A::Engine;
+    std::uint8_t k[E::MAX_KEY];
+    if (n > E::MAX_KEY) {
+        blake2_digest<E>(key, n, k, E::MAX_KEY);
+        key = k;
+        n = E::MAX_KEY;
+    }
+    s.length = length;
+    blake2_init<E>(of<A>(s), length, key, n);
+}
+
+template <class A>
+void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
+{
+    blake2_update<typename A::Engine>(of<A>(s), p, n);
+}
+
+template <class A>
+void final(Stream& s, std::uint8_t* out) noexcept
+{
+    blake2_final<typename A::Engine>(of<A>(s), out);
+}
+
+template <class A>
+void digest(const std::uint8_t* p, std::size_t n, std::size_t length, std::uint8_t* out) noexcept
+{
+    blake2_digest<typename A::Engine>(p, n, out, length);
+}
+
+template <class A>
+void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
+{
+    std::uint8_t d[A::DIGEST];
+    digest<A>(p, n, A::DIGEST, d);
+    render(TextForm::hex, d, A::DIGEST, text);
+}
+
+// In a context: the digest length and the held-back count (8 bytes each),
+// the state words (h, t, f), the held-back block then zeros; little-endian.
+template <class A>
+inline constexpr std::size_t STREAM_SIZE =
+    16 + sizeof(typename A::Engine::Word) * A::Engine::STATE_WORDS + A::Engine::BLOCK;
+
+template <class A>
+void encode(const Stream& s, std::uint8_t* o) noexcept
+{
+    using E = typename A::Engine;
+    const auto& b = of<A>(s);
+    store_le64(o, b.digest);
+    store_le64(o + 8, b.have);
+    o += 16;
+    for (std::size_t i = 0; i < E::STATE_WORDS; ++i, o += sizeof(typename E::Word)) {
+        if constexpr (sizeof(typename E::Word) == 8)
+            store_le64(o, b.state[i]);
+        else
+            store_le32(o, b.state[i]);
+    }
+    std::memcpy(o, b.block, b.have);
+    std::memset(o + b.have, 0, E::BLOCK - b.have);
+}
+
+template <class A>
+bool decode(const std::uint8_t* in, Stream& s) noexcept
+{
+    using E = typename A::Engine;
+    auto& b = of<A>(s);
+    const std::uint64_t digest = load_le64(in), have = load_le64(in + 8);
+    if (digest == 0 || digest > E::MAX_DIGEST || have > E::BLOCK)
+        return false;
+    b.digest = static_cast<std::uint32_t>(digest);
+    b.have = static_cast<std::uint32_t>(have);
+    s.length = b.digest;
+    in += 16;
+    for (std::size_t i = 0; i < E::STATE_WORDS; ++i, in += sizeof(typename E::Word)) {
+        if constexpr (sizeof(typename E::Word) == 8)
+            b.state[i] = load_le64(in);
+        else
+            b.state[i] = load_le32(in);
+    }
+    for (std::size_t i = b.have; i < E::BLOCK; ++i)
+        if (in[i] != 0)
+            return false;
+    std::memcpy(b.block, in, E::BLOCK);
+    return true;
+}
+
+template <class A>
+constexpr Algorithm row() noexcept
+{
+    using E = typename A::Engine;
+    static_assert(STREAM_SIZE<A> <= MAX_STREAM);
+    return {A::NAMES,       A::ID,          E::BLOCK,       A::DIGEST,    text_size(TextForm::hex, A::DIGEST),
+            TextForm::hex,  8,              8 * E::MAX_DIGEST, 8,         STREAM_SIZE<A>,
+            init<A>,        update<A>,      final<A>,       digest_text<A>, digest<A>,
+            encode<A>,      decode<A>,      true,           keyed_init<A>};
+}
+
+}  // namespace blake2_family
+
+struct Blake2b {
+    using Engine = engine::Blake2b;
+    static constexpr Names NAMES{"BLAKE2b", {"BLAKE2b-512"}};
+    static constexpr std::uint8_t ID = 18;
+    static constexpr auto MEMBER = &Stream::blake2b;
+    static constexpr std::size_t DIGEST = 64;
+    static constexpr Algorithm row() noexcept { return blake2_family::row<Blake2b>(); }
+};
+
+struct Blake2s {
+    using Engine = engine::Blake2s;
+    static constexpr Names NAMES{"BLAKE2s", {"BLAKE2s-256"}};
+    static constexpr std::uint8_t ID = 19;
+    static constexpr auto MEMBER = &Stream::blake2s;
+    static constexpr std::size_t DIGEST = 32;
+    static constexpr Algorithm row() noexcept { return blake2_family::row<Blake2s>(); }
+};
+
+namespace blake3_family {
+
+void init(Stream& s, std::size_t length) noexcept;
+void keyed_init(Stream& s, const std::uint8_t* key, std::size_t n, std::size_t length) noexcept;
+void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept;
+void final(Stream& s, std::uint8_t* out) noexcept;
+void digest(const std::uint8_t* p, std::size_t n, std::size_t length, std::uint8_t* out) noexcept;
+void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept;
+void encode(const Stream& s, std::uint8_t* out) noexcept;
+bool decode(const std::uint8_t* in, Stream& s) noexcept;
+
+// In a context: the output length (8 bytes), the key and the chunk's
+// chaining value (8 words each), the chunk counter (8 bytes), the chunk's
+// pending block then zeros, its length, the blocks done, the flags and
+// the stack's depth (a byte each), the stack's entries then zeros.
+inline constexpr std::size_t STREAM_SIZE = 8 + 64 + 8 + blake3::BLOCK + 4 + blake3::MAX_DEPTH * blake3::OUT_BYTES;
+
+}  // namespace blake3_family
+
+struct Blake3 {
+    static constexpr Names NAMES{"BLAKE3"};
+    static constexpr std::uint8_t ID = 20;
+    static constexpr std::size_t DIGEST = 32;
+    static constexpr Algorithm row() noexcept
+    {
+        using namespace blake3_family;
+        static_assert(STREAM_SIZE <= MAX_STREAM);
+        return {NAMES,         ID,     blake3::BLOCK, DIGEST,      text_size(TextForm::hex, DIGEST),
+                TextForm::hex, 8,      8 * MAX_DIGEST, 8,          STREAM_SIZE,
+                init,          update, final,         digest_text, digest,
+                encode,        decode, true,          keyed_init};
+    }
+};
+
+using BlakeDescriptions = DescriptionList<Blake2b, Blake2s, Blake3>;
+
+}  // namespace qav
