@@ -1,6 +1,7 @@
 #include "qavalgo.h"
 #include "qavblake.h"
 #include "qavsha3.h"
+#include "qavsums.h"
 
 #include <array>
 #include <cstring>
@@ -15,8 +16,9 @@ constexpr auto joined(DescriptionList<A...>, DescriptionList<B...>) noexcept
 }
 
 // Every algorithm the package offers: the Merkle-Damgard digests (MD5, the
-// default, first), then the sponges, then BLAKE2 and BLAKE3.
-constexpr auto ALGORITHMS = table_of(joined(joined(Descriptions{}, SpongeDescriptions{}), BlakeDescriptions{}));
+// default, first), then the sponges, BLAKE2 and BLAKE3, and the checksums.
+constexpr auto ALGORITHMS =
+    table_of(joined(joined(joined(Descriptions{}, SpongeDescriptions{}), BlakeDescriptions{}), SumDescriptions{}));
 static_assert([] {
     for (const Algorithm& a : ALGORITHMS)
         if (a.stream_size > MAX_STREAM || a.digest_size > MAX_DIGEST || a.text_size > MAX_TEXT ||

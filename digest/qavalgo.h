@@ -182,6 +182,10 @@ using Descriptions =
 // longest default text (SHA-512's).
 inline constexpr std::size_t MAX_DIGEST = 1024;
 inline constexpr std::size_t MAX_TEXT = 128;
+// What a row's final and digest write at most: the digest, then, for an
+// algorithm whose text shows the byte count (cksum's CRC, the sums), that
+// count in 8 big-endian bytes.
+inline constexpr std::size_t MAX_OUT = MAX_DIGEST + 8;
 
 // The chaining state of a Merkle-Damgard digest, large enough for the largest.
 union StateWords {
@@ -215,6 +219,12 @@ struct MdStream {
     alignas(16) std::uint8_t pending[MAX_BLOCK];
 };
 
+// A checksum in progress: its state and the bytes seen so far.
+struct SumStream {
+    std::uint32_t state;
+    std::uint64_t count;
+};
+
 // A digest in progress of any algorithm: the length of the digest it ends
 // in, and its family's state.
 struct Stream {
@@ -230,6 +240,7 @@ struct Stream {
         Blake2Stream<engine::Blake2b> blake2b;
         Blake2Stream<engine::Blake2s> blake2s;
         blake3::State blake3;
+        SumStream sum;
     };
 };
 

@@ -86,10 +86,12 @@ std::size_t base64(const std::uint8_t* d, std::size_t n, bool url, char* out) no
     return static_cast<std::size_t>(o - out);
 }
 
-void render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::size_t n, char* out) noexcept
+std::size_t render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::size_t n, char* out) noexcept
 {
     switch (form) {
     case Form::standard:
+        if (counted(algo.form))
+            return render_counted(algo.form, d, n, load_be64(d + n), out);
         render(algo.form, d, n, out);
         break;
     case Form::hex:
@@ -100,12 +102,12 @@ void render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::s
         break;
     case Form::base64:
     case Form::base64url:
-        base64(d, n, form == Form::base64url, out);
-        break;
+        return base64(d, n, form == Form::base64url, out);
     case Form::binary:
         std::memcpy(out, d, n);
         break;
     }
+    return form_size(form, algo, n);
 }
 
 }  // namespace qav

@@ -23,7 +23,8 @@ enum class Form : std::uint8_t {
 // case; an absent or empty name is the standard form. False for any other.
 bool find_form(const char* name, std::size_t length, Form& form) noexcept;
 
-// The length of a digest of `digest` bytes in `form`, for `algo`.
+// The length of a digest of `digest` bytes in `form`, for `algo`: for a
+// counted text, the longest it may be.
 std::size_t form_size(Form form, const Algorithm& algo, std::size_t digest) noexcept;
 
 // The longest a form makes of any digest here: hex of the longest digest
@@ -31,8 +32,10 @@ std::size_t form_size(Form form, const Algorithm& algo, std::size_t digest) noex
 inline constexpr std::size_t MAX_FORM_TEXT = 2 * MAX_DIGEST;
 static_assert(MAX_FORM_TEXT >= MAX_TEXT && MAX_FORM_TEXT >= (MAX_DIGEST + 2) / 3 * 4);
 
-// Writes the n digest bytes at d in `form` (form_size characters).
-void render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::size_t n, char* out) noexcept;
+// Writes the n digest bytes at d in `form`; returns the characters
+// written. A counted algorithm's digest bytes are followed by the byte
+// count, 8 bytes big-endian, which its own text shows.
+std::size_t render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::size_t n, char* out) noexcept;
 
 // RFC 4648 base64 of the n bytes at d, padded with '=', or, with `url`, in
 // the URL alphabet without padding; returns the characters written.

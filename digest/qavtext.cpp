@@ -62,6 +62,41 @@ void hex_lower(const std::uint8_t* d, std::size_t n, char* out) noexcept
 #endif
 }
 
+std::size_t render_counted(TextForm form, const std::uint8_t* d, std::size_t n, std::uint64_t count,
+                           char* out) noexcept
+{
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum = sum << 8 | d[i];
+    const std::uint64_t unit = form == TextForm::bsd_sum ? 1024 : 512;
+    const std::uint64_t second = form == TextForm::cksum ? count : count / unit + (count % unit != 0);
+    auto decimal = [](std::uint64_t v, char* p) {
+        char t[20];
+        std::size_t k = 0;
+        do {
+            t[k++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        for (std::size_t i = 0; i < k; ++i)
+            p[i] = t[k - 1 - i];
+        return k;
+    };
+    char a[20], b[20];
+    std::size_t na = decimal(sum, a), nb = decimal(second, b), o = 0;
+    // sum -r pads its checksum with zeros to 5 digits and its blocks with blanks to 5.
+    const std::size_t pad_a = form == TextForm::bsd_sum && na < 5 ? 5 - na : 0;
+    const std::size_t pad_b = form == TextForm::bsd_sum && nb < 5 ? 5 - nb : 0;
+    for (std::size_t i = 0; i < pad_a; ++i)
+        out[o++] = '0';
+    std::memcpy(out + o, a, na);
+    o += na;
+    out[o++] = ' ';
+    for (std::size_t i = 0; i < pad_b; ++i)
+        out[o++] = ' ';
+    std::memcpy(out + o, b, nb);
+    return o + nb;
+}
+
 void hex_upper(const std::uint8_t* d, std::size_t n, char* out) noexcept
 {
     for (std::size_t i = 0; i < n; ++i)

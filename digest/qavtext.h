@@ -9,12 +9,30 @@
 
 namespace qav {
 
-enum class TextForm { hex, sha_groups };
+// hex and sha_groups render the digest alone. The checksums' texts, as
+// cksum and sum print them, carry the byte count too: cksum's CRC and the
+// count in decimal; sum -r's checksum (%05u) and 1024-byte blocks (%5u);
+// sum -s's checksum and 512-byte blocks.
+enum class TextForm { hex, sha_groups, cksum, bsd_sum, sysv_sum };
 
+inline constexpr bool counted(TextForm form) noexcept
+{
+    return form == TextForm::cksum || form == TextForm::bsd_sum || form == TextForm::sysv_sum;
+}
+
+// The text's length; for a counted form the longest it may be (a 32-bit
+// checksum, a blank and a 64-bit count in decimal).
 inline constexpr std::size_t text_size(TextForm form, std::size_t digest_size) noexcept
 {
-    return form == TextForm::hex ? 2 * digest_size : 2 * digest_size + digest_size / 4 - 1;
+    return counted(form)              ? 10 + 1 + 20
+           : form == TextForm::hex    ? 2 * digest_size
+                                      : 2 * digest_size + digest_size / 4 - 1;
 }
+
+// A counted form's text of the checksum in the n big-endian bytes at d and
+// the byte count; returns its length.
+std::size_t render_counted(TextForm form, const std::uint8_t* d, std::size_t n, std::uint64_t count,
+                           char* out) noexcept;
 
 // 2n lower-case hex digits of the n bytes at d; n is 16 or more (render
 // takes any n).
@@ -67,12 +85,13 @@ void words_text_ssse3(TextForm form, bool big, const std::uint64_t* state, std::
 }  // namespace hex
 #endif
 
+// The text of the n digest bytes at d in a form of the digest alone.
 inline void render(TextForm form, const std::uint8_t* d, std::size_t n, char* out) noexcept
 {
-    if (form == TextForm::hex)
-        n >= 16 ? hex_lower(d, n, out) : hex_lower_table(d, n, out);
-    else
+    if (form == TextForm::sha_groups)
         sha_groups(d, n, out);
+    else
+        n >= 16 ? hex_lower(d, n, out) : hex_lower_table(d, n, out);
 }
 
 }  // namespace qav

@@ -30,7 +30,7 @@ QAV_ENTRY(QAVFileDigest)
         err = ENOENT;
     else if (n >= sizeof path)
         err = ENAMETOOLONG;
-    std::uint8_t digest[MAX_DIGEST];
+    std::uint8_t digest[MAX_OUT];
     if (err == 0) {
         std::memcpy(path, argv[0].strptr, n);
         path[n] = '\0';

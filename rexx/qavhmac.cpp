@@ -16,7 +16,7 @@ QAV_ENTRY(QAVHmac)
     Form form;
     if (!form_arg(argc, argv, 3, form))
         return RC_FORM;
-    std::uint8_t mac[MAX_DIGEST];
+    std::uint8_t mac[MAX_OUT];
     hmac(*algo, key, kn, data, n, mac, length);
     return hand_back_digest(*algo, form, mac, length, result);
 }

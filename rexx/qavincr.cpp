@@ -75,7 +75,7 @@ QAV_ENTRY(QAVDigestFinal)
         qav::Form form;
         if (!qav::form_arg(argc, argv, 1, form))
             return qav::RC_FORM;
-        std::uint8_t digest[qav::MAX_DIGEST];
+        std::uint8_t digest[qav::MAX_OUT];
         if (p.hmac)
             qav::hmac_final(algo, p.stream, p.outer, digest);
         else

@@ -25,10 +25,10 @@ QAV_ENTRY(QAVDigest)
         return RC_FORM;
     const auto& first = argv[0];
     const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
-    if (form == Form::standard && length == algo->digest_size)
+    if (form == Form::standard && length == algo->digest_size && !counted(algo->form))
         return hand_back_text(
             algo->text_size, [&](char* text) { algo->digest_text(bytes_of(first), n, text); }, result);
-    std::uint8_t digest[MAX_DIGEST];
+    std::uint8_t digest[MAX_OUT];
     algo->digest(bytes_of(first), n, length, digest);
     return hand_back_digest(*algo, form, digest, length, result);
 }

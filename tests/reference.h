@@ -150,12 +150,25 @@ inline std::string shake(const std::string& name, const std::uint8_t* p, std::si
 // Linux runs check against b3sum and the published vectors.
 std::string blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key = nullptr);
 
+// The checksums as their tools print them for standard input: cksum's
+// "CRC COUNT", sum -r's and sum -s's "SUM BLOCKS", and zlib's CRC-32 in 8
+// hex digits (Python's zlib). Windows has none of these tools: there the
+// engines' portable forms stand in, which the Linux runs check against
+// the tools.
+std::string checksum_ref(const std::string& name, const std::uint8_t* p, std::size_t n);
+inline bool is_checksum(const std::string& name)
+{
+    return name == "CRC" || name == "CRC32B" || name == "BSD" || name == "SYSV";
+}
+
 // The reference digest of the algorithm the package names `name`, in the
 // package's text form for it.
 inline std::string by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
 {
     if (name == "BLAKE3")
         return blake3_ref(p, n, 32);
+    if (is_checksum(name))
+        return checksum_ref(name, p, n);
     if (name == "SHAKE128" || name == "SHAKE256")
         return shake(name, p, n, name == "SHAKE128" ? 32 : 64);
     if (name == "MD5")
@@ -352,9 +365,17 @@ inline std::vector<std::uint8_t> unhex(const std::string& t)
     return out;
 }
 
-// The reference digest's bytes.
+// The reference digest's bytes: for the checksums that print a decimal
+// sum, that sum's big-endian bytes, as cksum --raw writes them.
 inline std::vector<std::uint8_t> raw_by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
 {
+    if (name == "CRC" || name == "BSD" || name == "SYSV") {
+        const unsigned long v = std::stoul(by_name(name, p, n));
+        if (name == "CRC")
+            return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                    static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+        return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    }
     return unhex(by_name(name, p, n));
 }
 
@@ -463,6 +484,8 @@ inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_
 
 #if defined(_WIN32)
 #include "digest/qavblake3.h"
+#include "engine/qavcrc.h"
+#include <cstdio>
 inline std::string ref::blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key)
 {
     std::vector<std::uint8_t> d(len);
@@ -472,25 +495,51 @@ inline std::string ref::blake3_ref(const std::uint8_t* p, std::size_t n, std::si
         qav::blake3::hash(p, n, d.data(), len);
     return hex_text(d.data(), len);
 }
+
+inline std::string ref::checksum_ref(const std::string& name, const std::uint8_t* p, std::size_t n)
+{
+    namespace e = qav::engine;
+    char t[64];
+    std::uint32_t s = 0;
+    if (name == "CRC32B") {
+        s = e::Crc32b::INIT;
+        e::crc32b::compress_portable(&s, p, n);
+        std::snprintf(t, sizeof t, "%08x", static_cast<unsigned>(e::Crc32b::final(s)));
+    } else if (name == "CRC") {
+        e::cksum::compress_portable(&s, p, n);
+        std::snprintf(t, sizeof t, "%u %llu", static_cast<unsigned>(e::Cksum::final(s, n)),
+                      static_cast<unsigned long long>(n));
+    } else if (name == "BSD") {
+        e::bsdsum::compress_portable(&s, p, n);
+        std::snprintf(t, sizeof t, "%05u %5llu", static_cast<unsigned>(e::BsdSum::final(s)),
+                      static_cast<unsigned long long>(e::sum_blocks(n, 1024)));
+    } else {
+        e::sysvsum::compress_portable(&s, p, n);
+        std::snprintf(t, sizeof t, "%u %llu", static_cast<unsigned>(e::SysvSum::final(s)),
+                      static_cast<unsigned long long>(e::sum_blocks(n, 512)));
+    }
+    return t;
+}
 #else
 #include <cstdio>
 #include <unistd.h>
-inline std::string ref::blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key)
+namespace ref {
+// What `command` prints, less its final newline, run with the n bytes at
+// p in the file "$DATA" (and the 32 bytes at key in the file "$KEY").
+inline std::string tool_output(std::string command, const std::uint8_t* p, std::size_t n,
+                               const std::uint8_t* key = nullptr)
 {
-    char path[] = "/tmp/qav_b3ref.XXXXXX", keypath[] = "/tmp/qav_b3key.XXXXXX";
+    char path[] = "/tmp/qav_ref.XXXXXX", keypath[] = "/tmp/qav_refkey.XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0 || (n > 0 && write(fd, p, n) != static_cast<ssize_t>(n)) || close(fd) != 0)
-        throw std::runtime_error("no temporary file for b3sum");
-    std::string cmd = "b3sum --no-names -l " + std::to_string(len);
+        throw std::runtime_error("no temporary file for " + command);
     if (key != nullptr) {
         const int kfd = mkstemp(keypath);
         if (kfd < 0 || write(kfd, key, 32) != 32 || close(kfd) != 0)
-            throw std::runtime_error("no temporary file for b3sum's key");
-        cmd += std::string(" --keyed ") + path + " < " + keypath;
-    } else {
-        cmd += std::string(" ") + path;
+            throw std::runtime_error("no temporary file for a key");
+        command = "KEY=" + std::string(keypath) + "; " + command;
     }
-    FILE* f = popen(cmd.c_str(), "r");
+    FILE* f = popen(("DATA=" + std::string(path) + "; " + command).c_str(), "r");
     std::string out;
     char buf[4096];
     for (std::size_t got; f != nullptr && (got = std::fread(buf, 1, sizeof buf, f)) > 0;)
@@ -499,10 +548,30 @@ inline std::string ref::blake3_ref(const std::uint8_t* p, std::size_t n, std::si
     unlink(path);
     if (key != nullptr)
         unlink(keypath);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+    if (!out.empty() && out.back() == '\n')
         out.pop_back();
-    if (rc != 0 || out.size() != 2 * len)
-        throw std::runtime_error("b3sum failed: " + cmd);
+    if (rc != 0)
+        throw std::runtime_error("failed: " + command);
     return out;
+}
+}  // namespace ref
+
+inline std::string ref::blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key)
+{
+    std::string cmd = "b3sum --no-names -l " + std::to_string(len) + " \"$DATA\"";
+    if (key != nullptr)
+        cmd += " --keyed < \"$KEY\"";
+    std::string out = tool_output(cmd, p, n, key);
+    if (out.size() != 2 * len)
+        throw std::runtime_error("b3sum gave " + out);
+    return out;
+}
+
+inline std::string ref::checksum_ref(const std::string& name, const std::uint8_t* p, std::size_t n)
+{
+    if (name == "CRC32B")
+        return tool_output("python3 -c 'import sys, zlib; print(\"%08x\" % zlib.crc32(sys.stdin.buffer.read()))' < \"$DATA\"",
+                           p, n);
+    return tool_output(std::string(name == "CRC" ? "cksum" : name == "BSD" ? "sum -r" : "sum -s") + " < \"$DATA\"", p, n);
 }
 #endif

@@ -152,7 +152,15 @@ TEST_F(Hmac, AgreesWithTheReferenceOverKeyAndDataLengths)
     const std::string data = bytes(1100, 7), key = bytes(300, 11);
     for (const std::string& alg : hmac_algorithms()) {
         const qav::Algorithm& a = *qav::find_algorithm(alg.data(), alg.size());
+        // BLAKE3's reference is a process (b3sum) a call: every 13th length,
+        // and those about the key's 32 bytes and a chunk's 1024.
+        const std::size_t step = alg == "BLAKE3" ? 13 : 1;
+        auto sampled = [step](std::size_t n) {
+            return step == 1 || n % step == 0 || (n >= 30 && n <= 34) || (n >= 1022 && n <= 1026);
+        };
         for (std::size_t kn = 0; kn <= 300; ++kn) {
+            if (!sampled(kn))
+                continue;
             std::uint8_t mac[qav::MAX_DIGEST];
             qav::hmac(a, u8(key), kn, u8(data), 100, mac);
             ASSERT_EQ(ref::hex_text(mac, a.digest_size), hex_of(ref::hmac(alg, u8(key), kn, u8(data), 100)))
@@ -160,6 +168,8 @@ TEST_F(Hmac, AgreesWithTheReferenceOverKeyAndDataLengths)
         }
         for (std::size_t kn : {std::size_t{0}, std::size_t{1}, a.block_size, a.block_size + 1, std::size_t{300}})
             for (std::size_t n = 0; n <= 1100; ++n) {
+                if (!sampled(n))
+                    continue;
                 std::uint8_t mac[qav::MAX_DIGEST];
                 qav::hmac(a, u8(key), kn, u8(data), n, mac);
                 ASSERT_EQ(ref::hex_text(mac, a.digest_size), hex_of(ref::hmac(alg, u8(key), kn, u8(data), n)))

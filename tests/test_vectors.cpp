@@ -1,6 +1,7 @@
 // The standards' own test messages, and the framing boundaries.
 #include "variants.h"
 
+#include "digest/qavform.h"
 #include "digest/qavframe.h"
 
 #include <algorithm>
@@ -164,6 +165,18 @@ const Named kOthers[] = {
     // BLAKE3's published test vectors: the empty input; and "abc".
     {"BLAKE3", "", "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"},
     {"BLAKE3", kAbc, "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
+    // The checksums' check values for "123456789" (the CRC catalogue's
+    // CRC-32/CKSUM with cksum's length appended, CRC-32/ISO-HDLC), and what
+    // coreutils 9.1's cksum, sum -r and sum -s print for it and for "abc".
+    {"CRC", "123456789", "930766865 9"},
+    {"CRC", "", "4294967295 0"},
+    {"CRC32B", "123456789", "cbf43926"},
+    {"CRC32B", "", "00000000"},
+    {"BSD", "123456789", "53615     1"},
+    {"BSD", kAbc, "16556     1"},
+    {"BSD", "", "00000     0"},
+    {"SYSV", "123456789", "477 1"},
+    {"SYSV", kAbc, "294 1"},
 };
 
 void check(const ref::Engine& e, const Vector& v)
@@ -205,10 +218,15 @@ TEST(Vectors, TheTableGivesEveryExample)
             ASSERT_NE(a, nullptr) << v.algorithm;
             std::vector<char> text(a->text_size);
             a->digest_text(reinterpret_cast<const std::uint8_t*>(v.input.data()), v.input.size(), text.data());
-            EXPECT_EQ(std::string(text.begin(), text.end()), v.digest) << v.algorithm << " of " << v.input.size();
-            std::vector<std::uint8_t> d(a->digest_size);
+            std::string t(text.begin(), text.end());
+            if (qav::counted(a->form))  // a counted text is blank-filled to the row's size
+                t.erase(t.find_last_not_of(' ') + 1);
+            EXPECT_EQ(t, v.digest) << v.algorithm << " of " << v.input.size();
+            std::vector<std::uint8_t> d(a->digest_size + 8);
             a->digest(reinterpret_cast<const std::uint8_t*>(v.input.data()), v.input.size(), a->digest_size, d.data());
-            EXPECT_EQ(ref::hex_text(d.data(), d.size()), v.digest) << v.algorithm << " of " << v.input.size();
+            char shown[qav::MAX_FORM_TEXT];
+            const std::size_t k = qav::render_form(qav::Form::standard, *a, d.data(), a->digest_size, shown);
+            EXPECT_EQ(std::string(shown, k), v.digest) << v.algorithm << " of " << v.input.size();
         }
 }
 

@@ -1,0 +1,158 @@
+// The checksums of POSIX cksum (CRC), of zlib, gzip and zip (CRC32B), and
+// of sum -r and sum -s (BSD, SYSV) in the table. They are no digests: any
+// change can be made to keep them, so they serve only to match the tools'
+// lists. Their digest bytes are the checksum, big-endian, as cksum --raw
+// writes it (4 bytes, 2 for the sums); CRC's, BSD's and SYSV's texts show
+// the byte count too, as cksum and sum print them, so their final writes
+// the count after the checksum. CRC32B's text is 8 lower-case hex digits.
+// None has an HMAC.
+#pragma once
+
+#include "qavalgo.h"
+#include "engine/qavcrc.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qav {
+
+namespace sum_family {
+
+template <class A>
+void init(Stream& s, std::size_t length) noexcept
+{
+    s.length = length;
+    s.sum.state = A::Engine::INIT;
+    s.sum.count = 0;
+}
+
+template <class A>
+void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
+{
+    if (n == 0)
+        return;
+    A::Engine::compress(&s.sum.state, p, n);
+    s.sum.count += n;
+}
+
+template <class A>
+void put(std::uint32_t state, std::uint64_t count, std::uint8_t* out) noexcept
+{
+    std::uint32_t v;
+    if constexpr (requires { A::Engine::final(state, count); })
+        v = A::Engine::final(state, count);
+    else
+        v = A::Engine::final(state);
+    if constexpr (A::DIGEST == 4)
+        store_be32(out, v);
+    else
+        out[0] = static_cast<std::uint8_t>(v >> 8), out[1] = static_cast<std::uint8_t>(v);
+    if constexpr (counted(A::FORM))
+        store_be64(out + A::DIGEST, count);
+}
+
+template <class A>
+void final(Stream& s, std::uint8_t* out) noexcept
+{
+    put<A>(s.sum.state, s.sum.count, out);
+}
+
+template <class A>
+void digest(const std::uint8_t* p, std::size_t n, std::size_t, std::uint8_t* out) noexcept
+{
+    std::uint32_t state = A::Engine::INIT;
+    if (n > 0)
+        A::Engine::compress(&state, p, n);
+    put<A>(state, n, out);
+}
+
+template <class A>
+void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
+{
+    std::uint8_t d[A::DIGEST + 8];
+    digest<A>(p, n, A::DIGEST, d);
+    if constexpr (counted(A::FORM)) {
+        // The fixed-size text of the table: the counted text, blank-filled.
+        const std::size_t k = render_counted(A::FORM, d, A::DIGEST, n, text);
+        std::memset(text + k, ' ', text_size(A::FORM, A::DIGEST) - k);
+    } else {
+        render(A::FORM, d, A::DIGEST, text);
+    }
+}
+
+// In a context: the checksum's state and the byte count (8 bytes each), little-endian.
+inline constexpr std::size_t STREAM_SIZE = 16;
+
+inline void encode(const Stream& s, std::uint8_t* o) noexcept
+{
+    store_le64(o, s.sum.state);
+    store_le64(o + 8, s.sum.count);
+}
+
+template <class A>
+bool decode(const std::uint8_t* in, Stream& s) noexcept
+{
+    const std::uint64_t state = load_le64(in);
+    // The sums' states stay below their moduli: BSD's 16 bits.
+    if (state > 0xFFFFFFFFu || (A::BITS16 && state > 0xFFFFu))
+        return false;
+    s.length = A::DIGEST;
+    s.sum.state = static_cast<std::uint32_t>(state);
+    s.sum.count = load_le64(in + 8);
+    return true;
+}
+
+template <class A>
+constexpr Algorithm row() noexcept
+{
+    return {A::NAMES,  A::ID,     0,          A::DIGEST,        text_size(A::FORM, A::DIGEST),
+            A::FORM,   0,         0,          0,                STREAM_SIZE,
+            init<A>,   update<A>, final<A>,   digest_text<A>,   digest<A>,
+            encode,    decode<A>, false,      nullptr};
+}
+
+}  // namespace sum_family
+
+struct Crc {
+    using Engine = engine::Cksum;
+    static constexpr Names NAMES{"CRC", {"CKSUM"}};
+    static constexpr std::uint8_t ID = 21;
+    static constexpr std::size_t DIGEST = 4;
+    static constexpr TextForm FORM = TextForm::cksum;
+    static constexpr bool BITS16 = false;
+    static constexpr Algorithm row() noexcept { return sum_family::row<Crc>(); }
+};
+
+struct Crc32b {
+    using Engine = engine::Crc32b;
+    static constexpr Names NAMES{"CRC32B", {"CRC32"}};
+    static constexpr std::uint8_t ID = 22;
+    static constexpr std::size_t DIGEST = 4;
+    static constexpr TextForm FORM = TextForm::hex;
+    static constexpr bool BITS16 = false;
+    static constexpr Algorithm row() noexcept { return sum_family::row<Crc32b>(); }
+};
+
+struct BsdSum {
+    using Engine = engine::BsdSum;
+    static constexpr Names NAMES{"BSD"};
+    static constexpr std::uint8_t ID = 23;
+    static constexpr std::size_t DIGEST = 2;
+    static constexpr TextForm FORM = TextForm::bsd_sum;
+    static constexpr bool BITS16 = true;
+    static constexpr Algorithm row() noexcept { return sum_family::row<BsdSum>(); }
+};
+
+struct SysvSum {
+    using Engine = engine::SysvSum;
+    static constexpr Names NAMES{"SYSV"};
+    static constexpr std::uint8_t ID = 24;
+    static constexpr std::size_t DIGEST = 2;
+    static constexpr TextForm FORM = TextForm::sysv_sum;
+    static constexpr bool BITS16 = false;
+    static constexpr Algorithm row() noexcept { return sum_family::row<SysvSum>(); }
+};
+
+using SumDescriptions = DescriptionList<Crc, Crc32b, BsdSum, SysvSum>;
+
+}  // namespace qav
