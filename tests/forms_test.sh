@@ -11,7 +11,8 @@ head -c 1000 /dev/urandom > "$tmp/data"
 printf 'abc' >> "$tmp/data"
 # The package's name and openssl's for each algorithm; MD4 is in OpenSSL 3's legacy provider.
 set -- MD5:md5 MD4:md4 SHA:sha1 SHA256:sha256 SHA512:sha512 SHA224:sha224 SHA384:sha384 \
-       SHA512/224:sha512-224 SHA512/256:sha512-256 RIPEMD160:ripemd160 SM3:sm3
+       SHA512/224:sha512-224 SHA512/256:sha512-256 RIPEMD160:ripemd160 SM3:sm3 \
+       SHA3-224:sha3-224 SHA3-256:sha3-256 SHA3-384:sha3-384 SHA3-512:sha3-512
 names=
 for pair; do names="$names ${pair%%:*}"; done
 "$rexx" "$script" "$tmp/data" $names > "$tmp/ours" 2>&1
