@@ -146,15 +146,16 @@ inline std::string shake(const std::string& name, const std::uint8_t* p, std::si
 
 // BLAKE3 of n bytes, `len` bytes of output, in hex, keyed with the 32
 // bytes at key where given: Debian's b3sum, run on a file of the bytes.
-// Windows has no b3sum: there the package's own tree stands in, which the
-// Linux runs check against b3sum and the published vectors.
+// On Windows, which has no b3sum, and in the fuzzers, which would spend
+// their time starting it, the package's own tree stands in, which the
+// Linux test runs check against b3sum and the published vectors.
 std::string blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key = nullptr);
 
 // The checksums as their tools print them for standard input: cksum's
 // "CRC COUNT", sum -r's and sum -s's "SUM BLOCKS", and zlib's CRC-32 in 8
-// hex digits (Python's zlib). Windows has none of these tools: there the
-// engines' portable forms stand in, which the Linux runs check against
-// the tools.
+// hex digits (Python's zlib). On Windows, which has none of these tools,
+// and in the fuzzers the engines' portable forms stand in, which the
+// Linux test runs check against the tools.
 std::string checksum_ref(const std::string& name, const std::uint8_t* p, std::size_t n);
 inline bool is_checksum(const std::string& name)
 {
@@ -482,7 +483,8 @@ inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_
 
 }  // namespace ref
 
-#if defined(_WIN32)
+// Windows, and the fuzzers, which would spend their time starting tools.
+#if defined(_WIN32) || defined(QAV_REF_IN_PROCESS)
 #include "digest/qavblake3.h"
 #include "engine/qavcrc.h"
 #include <cstdio>

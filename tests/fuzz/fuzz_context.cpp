@@ -4,6 +4,7 @@
 // functions gives what continuing the decoded stream gives.
 #include "../fakehost.h"
 #include "digest/qavcontext.h"
+#include "digest/qavform.h"
 #include "digest/qavhmac.h"
 #include "rexx/qaventry.h"
 
@@ -51,15 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char again[qav::CONTEXT_MAX];
     if (qav::encode_context(*algo, s, again) != size || std::memcmp(again, p, size) != 0)
         fail("an accepted context does not encode back to itself");
-    std::uint8_t digest[qav::MAX_DIGEST];
-    char want[qav::MAX_TEXT];
+    std::uint8_t digest[qav::MAX_OUT];
+    char want[qav::MAX_FORM_TEXT];
     qav::Progress copy = s;
     if (s.hmac)
         qav::hmac_final(*algo, copy.stream, copy.outer, digest);
     else
         algo->final(copy.stream, digest);
-    qav::render(algo->form, digest, algo->digest_size, want);
-    if (text != std::string(want, algo->text_size))
+    const std::size_t k = qav::render_form(qav::Form::standard, *algo, digest, copy.stream.length, want);
+    if (text != std::string(want, k))
         fail("QAVDigestFinal differs from the decoded stream's digest");
     algo->update(s.stream, reinterpret_cast<const std::uint8_t*>("abc"), 3);
     if (qav::encode_context(*algo, s, again) != updated.size() || std::memcmp(again, updated.data(), updated.size()) != 0)
