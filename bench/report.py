@@ -153,6 +153,10 @@ def main():
     ctx, best = run_bench(f"^(engine_({'|'.join(keys)})/|openssl_|entry_|chain_md[45]/(16384|1048576)|latency_|cycles_)")
     # QAVHmac against OpenSSL's HMAC() and its reused HMAC_CTX.
     _, hmacs = run_bench("^hmac_")
+    # The other families' engines as dispatch chose, against their peers
+    # in the same run: OpenSSL's EVP (fetched once), libb2, zlib, libdeflate.
+    _, fam = run_bench("^(sha3_256|sha3_512|shake128)_(chosen|openssl)/|^b2_blake2[bs](_libb2|_openssl)?/|"
+                       "^(crc_chosen_crc32b|zlib_crc32|libdeflate_crc32)/|^blake3_chosen/")
     hkeys = [k for k in keys if f"hmac_{k}/64" in hmacs]
     # The other variants, with OpenSSL's SHA extension code turned off: the
     # paths of a CPU without those extensions.
@@ -216,6 +220,14 @@ def main():
     with open(sums, "rb") as f:
         nsums = sum(1 for _ in f)
     wall["check"] = hyperfine([f"cd / && {qavsum} -c {sums}", f"cd / && md5sum -c {sums}"])
+    # Whole processes on the cached 1 GiB file: the package's BLAKE3 tree
+    # and cksum CRC behind small drivers that map the file, against b3sum
+    # and coreutils' cksum.
+    b3file, ckfile = os.path.join(BUILD, "bench", "qav_b3file"), os.path.join(BUILD, "bench", "qav_cksum_file")
+    wall["b3_one"] = hyperfine([f"QAV_B3_THREADS=1 {b3file} {bigfile}", f"b3sum --num-threads 1 {bigfile}"], runs=5)
+    wall["b3_all"] = hyperfine([f"{b3file} {bigfile}", f"b3sum {bigfile}"], runs=5)
+    wall["cksum_mmap"] = hyperfine([f"{ckfile} {bigfile} mmap", f"cksum {bigfile}"], runs=5)
+    wall["cksum_read"] = hyperfine([f"{ckfile} {bigfile} read", f"cksum {bigfile}"], runs=5)
 
     def ratio(ours, theirs, table=best):
         return table[ours] / table[theirs]
@@ -264,6 +276,27 @@ def main():
     for k in cmds:
         check(f"qavsum peak RSS, {k.replace('_', ' ')} (MiB)", rss[k], 32, above=False)
     check(f"qavsum -c / md5sum -c, {nsums:,} Debian md5sums (wall)", wall["check"][0] / wall["check"][1], 1.2,
+          above=False)
+    famrows = [("SHA3-256", "sha3_256_chosen", "sha3_256_openssl", "OpenSSL", 1.00),
+               ("SHA3-512", "sha3_512_chosen", "sha3_512_openssl", "OpenSSL", 1.00),
+               ("SHAKE128", "shake128_chosen", "shake128_openssl", "OpenSSL", 1.00),
+               ("BLAKE2b", "b2_blake2b", "b2_blake2b_libb2", "libb2", 1.00),
+               ("BLAKE2b", "b2_blake2b", "b2_blake2b_openssl", "OpenSSL", 1.00),
+               ("BLAKE2s", "b2_blake2s", "b2_blake2s_libb2", "libb2", 1.00),
+               ("BLAKE2s", "b2_blake2s", "b2_blake2s_openssl", "OpenSSL", 1.00),
+               ("CRC32B", "crc_chosen_crc32b", "zlib_crc32", "zlib", 1.00),
+               ("CRC32B", "crc_chosen_crc32b", "libdeflate_crc32", "libdeflate", 0.90)]
+    famrows = [r for r in famrows if f"{r[1]}/64" in fam and f"{r[2]}/64" in fam]
+    for what, ours, theirs, peer_name, target in famrows:
+        for n in (16384, 1048576):
+            check(f"{what} engine / {peer_name}, {n} B", ratio(f"{ours}/{n}", f"{theirs}/{n}", fam), target)
+    check("BLAKE3, 1 GiB file, one thread / b3sum --num-threads 1 (wall)", wall["b3_one"][0] / wall["b3_one"][1],
+          1 / 0.95, above=False)
+    check("BLAKE3, 1 GiB file, all threads / b3sum (wall)", wall["b3_all"][0] / wall["b3_all"][1], 1 / 0.95,
+          above=False)
+    check("cksum CRC, 1 GiB file mapped / cksum (wall)", wall["cksum_mmap"][0] / wall["cksum_mmap"][1], 1 / 3,
+          above=False)
+    check("cksum CRC, 1 GiB file read() / cksum (wall)", wall["cksum_read"][0] / wall["cksum_read"][1], 1 / 3,
           above=False)
     for k in hkeys:
         check(f"QAVHmac {name[k]} / OpenSSL HMAC(), 64 B", ratio(f"hmac_{k}/64", f"hmac_openssl_{k}/64", hmacs), 1.00)
@@ -383,6 +416,27 @@ plot {', '.join(plots)}
         r = [ratio(f"entry_{k}/{n}", f"openssl_{k}/{n}") for n in SIZES]
         lines.append(f"| {name[k]} | `{entry[k]}` | {peer[k]} | " + " | ".join(f"{x:.3f}" for x in r) +
                      f" | {'met' if r[0] >= 1.0 else '**not met**'} |")
+    if famrows:
+        lines += [
+            "",
+            "## The other families' engines against their peers",
+            "",
+            "The engine dispatch chose, on the same buffers as its peer in the same",
+            "run: OpenSSL's EVP with the digest fetched once and one context reused,",
+            "libb2, zlib's `crc32`, libdeflate's `libdeflate_crc32`. BLAKE3 has no",
+            "library peer here; its whole-file figures against `b3sum` are among the",
+            "goals above.",
+            "",
+            "| engine | against | " + " | ".join(f"{n} B" for n in SIZES) + " |",
+            "|---|---|" + "---|" * len(SIZES),
+        ]
+        for what, ours, theirs, peer_name, _ in famrows:
+            r = [ratio(f"{ours}/{n}", f"{theirs}/{n}", fam) for n in SIZES]
+            lines.append(f"| {what} | {peer_name} | " + " | ".join(f"{x:.3f}" for x in r) + " |")
+        if "blake3_chosen/1048576" in fam:
+            lines.append("")
+            lines.append("BLAKE3's engine on one thread: " +
+                         ", ".join(f"{mbs(fam[f'blake3_chosen/{n}'])} MB/s at {n} B" for n in SIZES) + ".")
     if hkeys:
         lines += [
             "",
