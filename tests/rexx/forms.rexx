@@ -13,11 +13,13 @@ do i = 1 to words(algs)
     f = word(forms, j)
     d = QAVFileDigest(file, a, , f)
     if QAVDigest(data, a, f) \== d then say 'FAIL: QAVDigest and QAVFileDigest differ for' a f
-    h = QAVHmac('key', data, a, f)
+    /* SHAKE and the checksums have no HMAC. */
+    if left(a, 5) == 'SHAKE' | wordpos(a, 'CRC CRC32B BSD SYSV') > 0 then h = ''
+    else h = QAVHmac('key', data, a, f)
     if f == 'binary' then do
       d = c2x(d); h = c2x(h)
     end
     say a 'digest' f d
-    say a 'hmac' f h
+    if h \== '' then say a 'hmac' f h
   end
 end
