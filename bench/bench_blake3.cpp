@@ -5,6 +5,8 @@
 #include "digest/qavblake3.h"
 #include "engine/qavblake3.h"
 
+#include "benchutil.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,21 +18,6 @@ namespace {
 
 using qav::engine::Blake3;
 
-const std::vector<std::uint8_t>& input()
-{
-    static const std::vector<std::uint8_t> b = [] {
-        std::vector<std::uint8_t> v(1u << 20);
-        std::uint32_t x = 2463534242u;
-        for (auto& c : v) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            c = static_cast<std::uint8_t>(x);
-        }
-        return v;
-    }();
-    return b;
-}
 
 void digest(benchmark::State& st, qav::engine::blake3::HashMany variant)
 {
@@ -38,7 +25,7 @@ void digest(benchmark::State& st, qav::engine::blake3::HashMany variant)
     if (variant != nullptr)
         Blake3::chosen = variant;
     const auto n = static_cast<std::size_t>(st.range(0));
-    const std::uint8_t* p = input().data();
+    const std::uint8_t* p = buffer().data();
     for (auto _ : st) {
         std::uint8_t out[32];
         qav::blake3::hash(p, n, out);

@@ -247,6 +247,18 @@ struct Stream {
 // The largest block an HMAC pads its key to: SHAKE128's rate, the widest.
 inline constexpr std::size_t MAX_HMAC_BLOCK = 168;
 
+// The member of Stream that a description names as its MEMBER.
+template <class A>
+auto& member_of(Stream& s) noexcept
+{
+    return s.*A::MEMBER;
+}
+template <class A>
+const auto& member_of(const Stream& s) noexcept
+{
+    return s.*A::MEMBER;
+}
+
 // Room for any row's stream in a context; each row's is checked against it.
 inline constexpr std::size_t MAX_STREAM = sizeof(Stream) + 64;
 

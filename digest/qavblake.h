@@ -26,21 +26,10 @@ namespace qav {
 namespace blake2_family {
 
 template <class A>
-auto& of(Stream& s) noexcept
-{
-    return s.*A::MEMBER;
-}
-template <class A>
-const auto& of(const Stream& s) noexcept
-{
-    return s.*A::MEMBER;
-}
-
-template <class A>
 void init(Stream& s, std::size_t length) noexcept
 {
     s.length = length;
-    blake2_init<typename A::Engine>(of<A>(s), length);
+    blake2_init<typename A::Engine>(member_of<A>(s), length);
 }
 
 template <class A>
@@ -54,19 +43,19 @@ void keyed_init(Stream& s, const std::uint8_t* key, std::size_t n, std::size_t l
         n = E::MAX_KEY;
     }
     s.length = length;
-    blake2_init<E>(of<A>(s), length, key, n);
+    blake2_init<E>(member_of<A>(s), length, key, n);
 }
 
 template <class A>
 void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
 {
-    blake2_update<typename A::Engine>(of<A>(s), p, n);
+    blake2_update<typename A::Engine>(member_of<A>(s), p, n);
 }
 
 template <class A>
 void final(Stream& s, std::uint8_t* out) noexcept
 {
-    blake2_final<typename A::Engine>(of<A>(s), out);
+    blake2_final<typename A::Engine>(member_of<A>(s), out);
 }
 
 template <class A>
@@ -93,7 +82,7 @@ template <class A>
 void encode(const Stream& s, std::uint8_t* o) noexcept
 {
     using E = typename A::Engine;
-    const auto& b = of<A>(s);
+    const auto& b = member_of<A>(s);
     store_le64(o, b.digest);
     store_le64(o + 8, b.have);
     o += 16;
@@ -111,7 +100,7 @@ template <class A>
 bool decode(const std::uint8_t* in, Stream& s) noexcept
 {
     using E = typename A::Engine;
-    auto& b = of<A>(s);
+    auto& b = member_of<A>(s);
     const std::uint64_t digest = load_le64(in), have = load_le64(in + 8);
     if (digest == 0 || digest > E::MAX_DIGEST || have > E::BLOCK)
         return false;

@@ -18,34 +18,23 @@ namespace qav {
 namespace sponge_family {
 
 template <class A>
-auto& of(Stream& s) noexcept
-{
-    return s.*A::MEMBER;
-}
-template <class A>
-const auto& of(const Stream& s) noexcept
-{
-    return s.*A::MEMBER;
-}
-
-template <class A>
 void init(Stream& s, std::size_t length) noexcept
 {
     s.length = length;
-    of<A>(s).init();
-    std::memset(of<A>(s).pending, 0, sizeof of<A>(s).pending);
+    member_of<A>(s).init();
+    std::memset(member_of<A>(s).pending, 0, sizeof member_of<A>(s).pending);
 }
 
 template <class A>
 void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
 {
-    of<A>(s).update(p, n);
+    member_of<A>(s).update(p, n);
 }
 
 template <class A>
 void final(Stream& s, std::uint8_t* out) noexcept
 {
-    of<A>(s).final(out, s.length);
+    member_of<A>(s).final(out, s.length);
 }
 
 template <class A>
@@ -70,7 +59,7 @@ inline constexpr std::size_t STREAM_SIZE = 16 + 8 * engine::keccak::LANES + A::S
 template <class A>
 void encode(const Stream& s, std::uint8_t* o) noexcept
 {
-    const auto& k = of<A>(s);
+    const auto& k = member_of<A>(s);
     store_le64(o, s.length);
     store_le64(o + 8, k.count);
     o += 16;
@@ -84,7 +73,7 @@ void encode(const Stream& s, std::uint8_t* o) noexcept
 template <class A>
 bool decode(const std::uint8_t* in, Stream& s) noexcept
 {
-    auto& k = of<A>(s);
+    auto& k = member_of<A>(s);
     const std::uint64_t length = load_le64(in), count = load_le64(in + 8);
     const bool fixed = A::MAX_BITS == 0;
     if ((fixed ? length != A::DIGEST : length == 0 || length * 8 > A::MAX_BITS) || count >= A::Sponge::RATE)

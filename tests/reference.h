@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -381,8 +382,8 @@ inline std::vector<std::uint8_t> raw_by_name(const std::string& name, const std:
 }
 
 // Keyed BLAKE2b-512 or BLAKE2s-256 (RFC 7693) with a key of 0 to 64 (32)
-// bytes: OpenSSL's BLAKE2BMAC and BLAKE2SMAC (libgcrypt's on Windows); no
-// key is the plain digest.
+// bytes: OpenSSL's BLAKE2BMAC and BLAKE2SMAC (libgcrypt's keyed BLAKE2 on
+// Windows); no key is the plain digest.
 inline std::vector<std::uint8_t> blake2_keyed_ref(const std::string& name, const std::uint8_t* key, std::size_t kn,
                                                   const std::uint8_t* p, std::size_t n)
 {
@@ -391,14 +392,14 @@ inline std::vector<std::uint8_t> blake2_keyed_ref(const std::string& name, const
     const std::size_t size = name == "BLAKE2b" ? 64 : 32;
     std::vector<std::uint8_t> out(size);
 #if defined(_WIN32)
-    gcry_mac_hd_t h;
-    if (gcry_mac_open(&h, name == "BLAKE2b" ? GCRY_MAC_BLAKE2B_512 : GCRY_MAC_BLAKE2S_256, 0, nullptr) != 0)
+    // libgcrypt keys BLAKE2 through its digest handle.
+    const int algo = name == "BLAKE2b" ? GCRY_MD_BLAKE2B_512 : GCRY_MD_BLAKE2S_256;
+    gcry_md_hd_t h;
+    if (gcry_md_open(&h, algo, 0) != 0 || gcry_md_setkey(h, key, kn) != 0)
         throw std::runtime_error("libgcrypt has no keyed " + name);
-    std::size_t len = size;
-    gcry_mac_setkey(h, key, kn);
-    gcry_mac_write(h, p, n);
-    gcry_mac_read(h, out.data(), &len);
-    gcry_mac_close(h);
+    gcry_md_write(h, p, n);
+    std::memcpy(out.data(), gcry_md_read(h, algo), size);
+    gcry_md_close(h);
 #else
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, name == "BLAKE2b" ? "BLAKE2BMAC" : "BLAKE2SMAC", nullptr);
     EVP_MAC_CTX* c = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
