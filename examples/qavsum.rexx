@@ -1,12 +1,15 @@
 #!/usr/bin/regina -a
-/* qavsum: print or check MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384,
-   SHA-512, SM3 or RIPEMD-160 checksums with the QAVFUNC function package,
-   as md5sum, sha1sum, sha224sum, sha256sum, sha384sum and sha512sum of GNU
-   coreutils do: the same options, output lines, messages and exit status.
-   SM3 lines are those of coreutils' cksum -a sm3, RIPEMD-160 lines those
-   of OpenBSD's cksum -a rmd160: BSD-style, always.
+/* qavsum: print or check MD5, MD4, SHA-1, SHA-2, SM3, RIPEMD-160, SHA-3,
+   SHAKE, BLAKE2, BLAKE3, CRC, BSD or SYSV checksums with the QAVFUNC
+   function package, as md5sum, sha1sum, sha224sum, sha256sum, sha384sum,
+   sha512sum, b2sum, cksum and sum of GNU coreutils and b3sum do: the same
+   options, output lines, messages and exit status. SM3 lines are those
+   of coreutils' cksum -a sm3, RIPEMD-160 lines those of OpenBSD's cksum -a
+   rmd160, SHA-3 and SHAKE lines those of later coreutils' cksum -a sha3:
+   BSD-style unless --untagged. CRC, BSD and SYSV lines are those of
+   cksum, sum -r and sum -s.
 
-   qavsum [-a md5|md4|sha1|sha224|sha256|sha384|sha512|sm3|rmd160] [OPTION]... [FILE]...
+   qavsum [-a ALG] [-l BITS] [OPTION]... [FILE]...
    qavsum [-a ALG] -c [OPTION]... [SUMFILE]...
 
    Regina's -a switch hands each command-line word over as an argument of
@@ -481,6 +484,11 @@ parseline:
     return
   end
   /* The digest: hex, else base64, each followed by a blank. */
+  if sizedmax0 > 0 then do
+    hl = verify(line, hexd, 'N', k) - k
+    if hl < 0 then hl = length(line) - k + 1
+    if hl = 0 | hl // 2 \= 0 | hl > sizedmax0 / 4 then hl = hl0
+  end
   kind = 'hex'
   dl = hl
   hex = substr(line, k, hl)
@@ -624,12 +632,21 @@ usage:
     'Usage: qavsum [OPTION]... [FILE]...'nl ||,
     'Print or check MD5 (128-bit), MD4 (128-bit), SHA-1 (160-bit), SHA-224'nl ||,
     '(224-bit), SHA-256 (256-bit), SHA-384 (384-bit), SHA-512 (512-bit),'nl ||,
-    'SM3 (256-bit) or RIPEMD-160 (160-bit) checksums.'nl ||,
+    'SM3 (256-bit), RIPEMD-160 (160-bit), SHA3-224, SHA3-256, SHA3-384,'nl ||,
+    'SHA3-512, SHAKE128 (256-bit), SHAKE256 (512-bit), BLAKE2b (512-bit),'nl ||,
+    'BLAKE2s (256-bit), BLAKE3 (256-bit), CRC, BSD or SYSV checksums.'nl ||,
     nl ||,
     'With no FILE, or when FILE is -, read standard input.'nl ||,
     '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha224, sha256,'nl ||,
-    '                          sha384, sha512, sm3 or rmd160 (ripemd160);'nl ||,
-    '                          sm3 and rmd160 print BSD-style lines only'nl ||,
+    '                          sha384, sha512, sm3, rmd160 (ripemd160),'nl ||,
+    '                          sha3-224, sha3-256, sha3-384, sha3-512,'nl ||,
+    '                          shake128, shake256, blake2b, blake2s, blake3,'nl ||,
+    '                          crc (as cksum), bsd (as sum -r), sysv (sum -s);'nl ||,
+    '                          sm3, rmd160, sha3-* and shake* print BSD-style'nl ||,
+    '                          lines unless --untagged'nl ||,
+    '  -l, --length=BITS     digest length in bits for blake2b (up to 512),'nl ||,
+    '                          blake2s (256), blake3, shake128 and shake256'nl ||,
+    '                          (8192); a multiple of 8, 0 for the default'nl ||,
     '  -b, --binary          read in binary mode'nl ||,
     '  -c, --check           read checksums from the FILEs and check them'nl ||,
     '      --base64          emit base64-encoded digests, not hexadecimal'nl ||,
@@ -652,11 +669,16 @@ usage:
     nl ||,
     'The sums are computed as described in RFC 1321 (MD5), RFC 1320 (MD4),'nl ||,
     'FIPS 180-4 (SHA-1, SHA-224, SHA-256, SHA-384, SHA-512), GB/T 32905-2016'nl ||,
-    '(SM3) and the RIPEMD-160 paper of Dobbertin, Bosselaers and Preneel.'nl ||,
+    '(SM3), the RIPEMD-160 paper of Dobbertin, Bosselaers and Preneel,'nl ||,
+    'FIPS 202 (SHA-3, SHAKE), RFC 7693 (BLAKE2), the BLAKE3 paper, POSIX'nl ||,
+    'cksum (CRC) and the historic BSD and System V sum.'nl ||,
     'When checking, the input should be a former output of this program,'nl ||,
     'md5sum, sha1sum, sha224sum, sha256sum, sha384sum, sha512sum, cksum -a sm3'nl ||,
-    "or OpenBSD's cksum -a rmd160; a BSD-style line names its own algorithm"nl ||,
-    '(MD5, MD4, SHA1, SHA224, SHA256, SHA384, SHA512, SM3 or RMD160).'nl ||,
+    "OpenBSD's cksum -a rmd160, cksum -a sha3, b2sum or b3sum; a BSD-style"nl ||,
+    'line names its own algorithm (MD5, MD4, SHA1, SHA224, SHA256, SHA384,'nl ||,
+    'SHA512, SM3, RMD160, SHA3-256, SHAKE128, BLAKE2b, BLAKE2s, BLAKE3 and'nl ||,
+    'the like, with its length as in BLAKE2b-256). CRC, BSD and SYSV sums'nl ||,
+    'cannot be checked.'nl ||,
     'The default mode is to print a line with: checksum,'nl ||,
     "a space, a character indicating input mode ('*' for binary, ' ' for"nl ||,
     'text or where binary is insignificant), and name for each FILE.'nl ||,
@@ -669,10 +691,11 @@ usage:
 
 version:
   call charout , 'qavsum (QAVFUNC) 1.0.0'nl ||,
-    'MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SM3 and RIPEMD-160'nl ||,
-    'checksums with the QAVFUNC REXX function package, run by Regina REXX or'nl ||,
-    'ooRexx; lines and options as GNU md5sum, sha1sum, sha224sum, sha256sum,'nl ||,
-    "sha384sum, sha512sum and cksum -a sm3, and OpenBSD's cksum -a rmd160."nl
+    'MD5, MD4, SHA-1, SHA-2, SM3, RIPEMD-160, SHA-3, SHAKE, BLAKE2, BLAKE3,'nl ||,
+    'CRC, BSD and SYSV checksums with the QAVFUNC REXX function package, run'nl ||,
+    'by Regina REXX or ooRexx; lines and options as GNU md5sum, sha1sum,'nl ||,
+    'sha224sum, sha256sum, sha384sum, sha512sum, b2sum, cksum and sum, b3sum'nl ||,
+    "and OpenBSD's cksum -a rmd160."nl
   exit 0
 
 QAVLoadOk: procedure
