@@ -355,6 +355,8 @@ env LC_ALL=C|cksum||/dev/null|-a blake2b -l 99999999999999999999999 abc
 -|cksum|-a crc|abc|
 -|cksum|-a crc|abc|- abc
 -|cksum|-a crc|pipe:large.bin|
+# (cksum 9.1 prints a directory's CRC as the empty file's and exits 0; qavsum reports
+# the read error, as sum and every other algorithm do: no row.)
 -|cksum||/dev/null|-a crc --tag abc missing empty
 -|cksum||/dev/null|-a crc --untagged -z abc
 -|cksum||/dev/null|-a bsd $FILES
