@@ -689,6 +689,8 @@ md5sum|-c good.md5 --quiet|-c good.md5 --quiet
 sha256sum|-a sha256 --tag abc 'name with space.txt'|--tag abc 'name with space.txt'
 sha512sum|--algorithm=sha512 -c good.sha512|-c good.sha512
 cksum|-a sm3 abc 'name with space.txt'|-a sm3 abc 'name with space.txt'
+b2sum|-a blake2b -l 256 'name with space.txt'|-l 256 'name with space.txt'
+cksum|-a crc "new\nline" abc|-a crc "$NL" abc
 EOF
 expect "no argument at all: standard input" "$("$one" "$prog" < abc 2>&1)" "$(md5sum < abc)"
 printf '%s\n' "qavsum: unmatched \" in the command line" "Try 'qavsum --help' for more information." > want.err
