@@ -1,12 +1,15 @@
 #!/usr/bin/regina -a
-/* qavsum: print or check MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384,
-   SHA-512, SM3 or RIPEMD-160 checksums with the QAVFUNC function package,
-   as md5sum, sha1sum, sha224sum, sha256sum, sha384sum and sha512sum of GNU
-   coreutils do: the same options, output lines, messages and exit status.
-   SM3 lines are those of coreutils' cksum -a sm3, RIPEMD-160 lines those
-   of OpenBSD's cksum -a rmd160: BSD-style, always.
+/* qavsum: print or check MD5, MD4, SHA-1, SHA-2, SM3, RIPEMD-160, SHA-3,
+   SHAKE, BLAKE2, BLAKE3, CRC, BSD or SYSV checksums with the QAVFUNC
+   function package, as md5sum, sha1sum, sha224sum, sha256sum, sha384sum,
+   sha512sum, b2sum, cksum and sum of GNU coreutils and b3sum do: the same
+   options, output lines, messages and exit status. SM3 lines are those
+   of coreutils' cksum -a sm3, RIPEMD-160 lines those of OpenBSD's cksum -a
+   rmd160, SHA-3 and SHAKE lines those of later coreutils' cksum -a sha3:
+   BSD-style unless --untagged. CRC, BSD and SYSV lines are those of
+   cksum, sum -r and sum -s.
 
-   qavsum [-a md5|md4|sha1|sha224|sha256|sha384|sha512|sm3|rmd160] [OPTION]... [FILE]...
+   qavsum [-a ALG] [-l BITS] [OPTION]... [FILE]...
    qavsum [-a ALG] -c [OPTION]... [SUMFILE]...
 
    Regina's -a switch hands each command-line word over as an argument of
@@ -27,14 +30,21 @@ utf8 = ''                         /* whether names are UTF-8; found when needed 
 lower = 'abcdef'
 upper = 'ABCDEF'
 /* The algorithms by BSD tag (-a takes a tag in any case), with their
-   digests' lengths in hex digits. SM3 and RMD160 have no tool of their
-   own that prints bare lines: theirs are BSD lines only. */
-tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160'
-taglens = '32 32 40 56 64 96 128 64 40'
-bsdonly = 'SM3 RMD160'
+   digests' lengths in hex digits (0: a checksum, printed as its text).
+   SM3, RMD160, SHA-3 and SHAKE have no tool of their own that prints bare
+   lines: theirs are BSD lines, unless --untagged. The ones -l sizes, with
+   their largest length in bits; a length other than the default goes in
+   the tag ("BLAKE2b-256"). */
+tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160',
+  'SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV'
+taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0'
+bsdonly = 'SM3 RMD160 SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256'
+sized = 'BLAKE2b BLAKE2s BLAKE3 SHAKE128 SHAKE256'
+sizedmax = '512 256 8192 8192 8192'
+sums = 'CRC BSD SYSV'
 
 /* Long options in coreutils' order, which its ambiguity messages list. */
-longs = 'algorithm check ignore-missing quiet status warn strict tag zero binary text help version',
+longs = 'algorithm length check ignore-missing quiet status warn strict tag zero binary text help version',
         'base64 raw untagged'
 alg = 'md5'
 binary = -1                       /* -1: neither -b nor -t given */
@@ -42,6 +52,8 @@ check = 0; status = 0; warn = 0; quiet = 0; strict = 0; tag = 0; ignmiss = 0; ze
 b64 = 0; raw = 0                  /* --base64, --raw: the digest's form */
 untagged = 0                      /* --untagged given */
 files.0 = 0
+bits = 0                          /* -l: 0 for the algorithm's default */
+lenarg = ''
 
 /* Regina's -a calls the program as a subroutine, one argument per word;
    without it, and under ooRexx, it is a command given the whole line as
@@ -81,9 +93,9 @@ do while i <= argc
     end
     if n = 0 then call badopt "unrecognized option '"a"'"
     if n > 1 then call badopt "option '"a"' is ambiguous; possibilities:"list
-    if found == 'algorithm' then do
+    if found == 'algorithm' | found == 'length' then do
       if \hasval then do
-        if i > argc then call badopt "option '--algorithm' requires an argument"
+        if i > argc then call badopt "option '--"found"' requires an argument"
         val = argv.i
         i = i + 1
       end
@@ -102,14 +114,15 @@ do while i <= argc
   end
   do k = 2 to length(a)
     c = substr(a, k, 1)
-    if c == 'a' then do
+    if c == 'a' | c == 'l' then do
       if k < length(a) then val = substr(a, k + 1)
       else do
-        if i > argc then call badopt "option requires an argument -- 'a'"
+        if i > argc then call badopt "option requires an argument -- '"c"'"
         val = argv.i
         i = i + 1
       end
-      call option 'algorithm', val
+      if c == 'a' then call option 'algorithm', val
+      else call option 'length', val
       leave
     end
     x = pos(c, 'bctwzh')
@@ -121,8 +134,20 @@ end
 /* The combinations coreutils refuses, in the order it checks them. An
    algorithm of BSD lines only prints them as --tag does, unless
    --untagged says otherwise. */
+label = tagof(alg)
+if bits > 0 then do
+  w = wordpos(label, sized)
+  if w = 0 then
+    call die '--length is only supported with --algorithm=blake2b, blake2s, blake3, shake128 or shake256'
+  if bits > word(sizedmax, w) then do
+    call complain "invalid length: '"lenarg"'"
+    call die "maximum digest length for '"label"' is" word(sizedmax, w) 'bits'
+  end
+end
+issum = wordpos(label, sums) > 0
+if issum & check then call die '--check is not supported with --algorithm={bsd,sysv,crc}'
 if b64 & raw then call badopt '--base64 and --raw are mutually exclusive'
-if \check & \untagged & wordpos(translate(alg), bsdonly) > 0 then tag = 1
+if \check & \untagged & wordpos(label, bsdonly) > 0 then tag = 1
 if tag & binary = 0 then call badopt '--tag does not support --text mode'
 if zero & check then call badopt 'the --zero option is not supported when verifying checksums'
 if tag & check then call badopt 'the --tag option is meaningless when verifying checksums'
@@ -136,7 +161,8 @@ if \check then do
   if quiet then call badopt 'the --quiet' only
   if strict then call badopt 'the --strict' only
 end
-if files.0 = 0 then call operand '-'
+noname = files.0 = 0              /* the checksums name no standard input they were not given */
+if noname then call operand '-'
 else if files.0 > 1 & raw then do
   call charout 'stderr', me': the --raw option is not supported with multiple files' || nl
   exit 1
@@ -152,9 +178,12 @@ if RxFuncQuery('QAVFileDigest') \= 0 then do
   exit 1
 end
 
-/* The algorithm: its name in BSD lines and messages, its hex length. */
-label = translate(alg, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
+/* The algorithm: label names it in messages, btag in BSD lines, lname
+   to the library; hl is its hex length. */
 hl = hexlen(label)
+if bits > 0 then hl = bits / 4
+btag = sizedtag(label, hl)
+lname = btag
 b64c = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'
 /* Standard input as a REXX stream: each interpreter has its own name. */
 parse version ver
@@ -183,7 +212,8 @@ else do
     name = files.f
     path = name
     if path == '-' then path = '/dev/stdin'
-    sum = QAVFileDigest(path, label, 'err', form)
+    if issum & \raw then sum = QAVFileDigest(path, lname, 'err')   /* its own text */
+    else sum = QAVFileDigest(path, lname, 'err', form)
     if err \== '' then do
       call complain quotef(name)':' err
       rc = 1
@@ -193,12 +223,17 @@ else do
       call put sum
       iterate
     end
+    if issum then do              /* as cksum: the name as it is, none for an implied stdin */
+      if noname then call put sum || eol
+      else call put sum name || eol
+      iterate
+    end
     esc = ''
     if \zero then if verify(name, '\'nl || cr, 'M') > 0 then do
       esc = '\'
       name = escaped(name)
     end
-    if tag then call put esc || label '('name') =' sum || eol
+    if tag then call put esc || btag '('name') =' sum || eol
     else call put esc || sum || mark || name || eol
   end
 end
@@ -210,7 +245,8 @@ exit rc
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
 checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b64c,
-    status warn quiet strict ignmiss enoent sayok stdinname eisdir enotdir oorexx tags taglens
+    status warn quiet strict ignmiss enoent sayok stdinname eisdir enotdir oorexx tags taglens,
+    sized sizedmax sums
   parse arg cf
   isstdin = cf == '-'
   if isstdin then do
@@ -267,6 +303,10 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
   hl1 = hl + 1
   hl2 = hl + 2
   hl3 = hl + 3
+  hl0 = hl                        /* the length of the run's bare lines, but for a sized algorithm */
+  sizedmax0 = 0
+  w = wordpos(label, sized)
+  if w > 0 then sizedmax0 = word(sizedmax, w)
   buf = ''; p = 1; eof = 0; cs = 4096; nonul = 1
   ln = 0; nbad = 0; nfail = 0; nmis = 0; good = 0; matched = 0
   /* Small pieces: Regina copies a string each time it is referenced. */
@@ -295,7 +335,17 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
     ln = ln + 1
     if right(line, 1) == cr then line = left(line, length(line) - 1)
 
-    /* Most lines: "hex  name" or "hex *name". */
+    /* Most lines: "hex  name" or "hex *name". A sized algorithm's bare
+       line has the length its hex digits give (an even number of them,
+       up to its largest), whatever -l says, as cksum -a blake2b -c. */
+    if sizedmax0 > 0 then do
+      hl = verify(line, hexd) - 1
+      if hl < 0 then hl = length(line)
+      if hl = 0 | hl // 2 \= 0 | hl > sizedmax0 / 4 then hl = hl0
+      hl1 = hl + 1
+      hl2 = hl + 2
+      hl3 = hl + 3
+    end
     ok = 0
     sep = substr(line, hl1, 2)
     if sep == '  ' | sep == ' *' then
@@ -305,7 +355,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
       bsdrev = 0
       name = substr(line, hl3)
       hex = left(line, hl)
-      lalg = label
+      lalg = sizedtag(label, hl)
       kind = 'hex'
     end
     else do
@@ -390,9 +440,23 @@ parseline:
     t = word(tags, w)
     if substr(line, k, length(t)) == t then
       if pos(substr(line, k + length(t), 1), ' (') > 0 then lalg = t
+      else if substr(line, k + length(t), 1) == '-' & wordpos(t, sized) > 0 then lalg = t
   end
+  if wordpos(lalg, sums) > 0 then lalg = ''     /* a checksum's name is no tag */
   if lalg \== '' then do
     k = k + length(lalg)
+    /* "BLAKE2b-256": a length in bits, a multiple of 8 up to the largest. */
+    if substr(line, k, 1) == '-' then do
+      n = k + 1
+      if substr(line, n, 1) == '+' then n = n + 1
+      e = verify(line, '0123456789', 'N', n)
+      if e = 0 then e = length(line) + 1
+      b = substr(line, n, e - n)
+      if b == '' | left(b, 1) == '0' | length(b) > 5 then return
+      if b // 8 \= 0 | b > word(sizedmax, wordpos(lalg, sized)) then return
+      lalg = lalg || '-' || b
+      k = e
+    end
     if substr(line, k, 1) == ' ' then k = k + 1
     if substr(line, k, 1) \== '(' then return
     rest = substr(line, k + 1)
@@ -420,17 +484,22 @@ parseline:
     return
   end
   /* The digest: hex, else base64, each followed by a blank. */
+  if sizedmax0 > 0 then do
+    hl = verify(line, hexd, 'N', k) - k
+    if hl < 0 then hl = length(line) - k + 1
+    if hl = 0 | hl // 2 \= 0 | hl > sizedmax0 / 4 then hl = hl0
+  end
   kind = 'hex'
   dl = hl
   hex = substr(line, k, hl)
   c = substr(line, k + hl, 1)
   if (c \== ' ' & c \== '09'x) | verify(hex, hexd) > 0 | length(hex) < hl then do
     kind = 'b64'
-    dl = b64len(hl)
+    dl = b64len(hl0)
     hex = substr(line, k, dl)
     c = substr(line, k + dl, 1)
     if c \== ' ' & c \== '09'x then return
-    if \isb64(hex, hl) then return
+    if \isb64(hex, hl0) then return
   end
   if length(line) - k + 1 < dl + 2 then return
   k = k + dl + 1
@@ -448,7 +517,8 @@ parseline:
     if \unescape() then return
   end
   else name = cstring(name)
-  lalg = label
+  lalg = sizedtag(label, hl)
+  if kind == 'b64' then lalg = sizedtag(label, hl0)
   ok = 1
   return
 
@@ -502,11 +572,28 @@ option:
     when arg(1) == 'algorithm' then do
       alg = translate(arg(2), 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
       if alg == 'ripemd160' then alg = 'rmd160'   /* OpenBSD's tag, its other name */
-      if tagno(translate(alg)) = 0 then do
+      if tagof(alg) == '' then do
         names = translate(tags, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
         names = changestr(' ', subword(names, 1, words(names) - 1), ', ') 'or' word(names, words(names))
         call badopt "unknown algorithm '"arg(2)"' ("names")"
       end
+    end
+    when arg(1) == 'length' then do
+      /* As strtoumax: blanks, a "+", decimal digits; a multiple of 8, 0 for the default. */
+      lenarg = arg(2)
+      v = strip(translate(lenarg, '  ', '090d'x), 'L')
+      if left(v, 1) == '+' then v = substr(v, 2)
+      if v == '' | verify(v, '0123456789') > 0 then call die "invalid length: '"lenarg"'"
+      v = strip(v, 'L', '0')
+      if v == '' then v = 0
+      if length(v) > 20 | (length(v) = 20 & v >> '18446744073709551615') then
+        call die "invalid length: '"lenarg"': Value too large for defined data type"
+      if right(v, 3) // 8 \= 0 then do
+        call complain "invalid length: '"lenarg"'"
+        call die 'length is not a multiple of 8'
+      end
+      bits = v
+      if length(v) > 9 then bits = 999999999   /* past every largest length */
     end
     when arg(1) == 'binary' then binary = 1
     when arg(1) == 'check' then check = 1
@@ -530,6 +617,11 @@ option:
   end
   return
 
+/* An error of coreutils' die: the message alone. */
+die:
+  call complain arg(1)
+  exit 1
+
 badopt:
   call charout 'stderr', me':' arg(1) || nl
   call charout 'stderr', "Try '"me" --help' for more information." || nl
@@ -540,12 +632,21 @@ usage:
     'Usage: qavsum [OPTION]... [FILE]...'nl ||,
     'Print or check MD5 (128-bit), MD4 (128-bit), SHA-1 (160-bit), SHA-224'nl ||,
     '(224-bit), SHA-256 (256-bit), SHA-384 (384-bit), SHA-512 (512-bit),'nl ||,
-    'SM3 (256-bit) or RIPEMD-160 (160-bit) checksums.'nl ||,
+    'SM3 (256-bit), RIPEMD-160 (160-bit), SHA3-224, SHA3-256, SHA3-384,'nl ||,
+    'SHA3-512, SHAKE128 (256-bit), SHAKE256 (512-bit), BLAKE2b (512-bit),'nl ||,
+    'BLAKE2s (256-bit), BLAKE3 (256-bit), CRC, BSD or SYSV checksums.'nl ||,
     nl ||,
     'With no FILE, or when FILE is -, read standard input.'nl ||,
     '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha224, sha256,'nl ||,
-    '                          sha384, sha512, sm3 or rmd160 (ripemd160);'nl ||,
-    '                          sm3 and rmd160 print BSD-style lines only'nl ||,
+    '                          sha384, sha512, sm3, rmd160 (ripemd160),'nl ||,
+    '                          sha3-224, sha3-256, sha3-384, sha3-512,'nl ||,
+    '                          shake128, shake256, blake2b, blake2s, blake3,'nl ||,
+    '                          crc (as cksum), bsd (as sum -r), sysv (sum -s);'nl ||,
+    '                          sm3, rmd160, sha3-* and shake* print BSD-style'nl ||,
+    '                          lines unless --untagged'nl ||,
+    '  -l, --length=BITS     digest length in bits for blake2b (up to 512),'nl ||,
+    '                          blake2s (256), blake3, shake128 and shake256'nl ||,
+    '                          (8192); a multiple of 8, 0 for the default'nl ||,
     '  -b, --binary          read in binary mode'nl ||,
     '  -c, --check           read checksums from the FILEs and check them'nl ||,
     '      --base64          emit base64-encoded digests, not hexadecimal'nl ||,
@@ -568,11 +669,16 @@ usage:
     nl ||,
     'The sums are computed as described in RFC 1321 (MD5), RFC 1320 (MD4),'nl ||,
     'FIPS 180-4 (SHA-1, SHA-224, SHA-256, SHA-384, SHA-512), GB/T 32905-2016'nl ||,
-    '(SM3) and the RIPEMD-160 paper of Dobbertin, Bosselaers and Preneel.'nl ||,
+    '(SM3), the RIPEMD-160 paper of Dobbertin, Bosselaers and Preneel,'nl ||,
+    'FIPS 202 (SHA-3, SHAKE), RFC 7693 (BLAKE2), the BLAKE3 paper, POSIX'nl ||,
+    'cksum (CRC) and the historic BSD and System V sum.'nl ||,
     'When checking, the input should be a former output of this program,'nl ||,
     'md5sum, sha1sum, sha224sum, sha256sum, sha384sum, sha512sum, cksum -a sm3'nl ||,
-    "or OpenBSD's cksum -a rmd160; a BSD-style line names its own algorithm"nl ||,
-    '(MD5, MD4, SHA1, SHA224, SHA256, SHA384, SHA512, SM3 or RMD160).'nl ||,
+    "OpenBSD's cksum -a rmd160, cksum -a sha3, b2sum or b3sum; a BSD-style"nl ||,
+    'line names its own algorithm (MD5, MD4, SHA1, SHA224, SHA256, SHA384,'nl ||,
+    'SHA512, SM3, RMD160, SHA3-256, SHAKE128, BLAKE2b, BLAKE2s, BLAKE3 and'nl ||,
+    'the like, with its length as in BLAKE2b-256). CRC, BSD and SYSV sums'nl ||,
+    'cannot be checked.'nl ||,
     'The default mode is to print a line with: checksum,'nl ||,
     "a space, a character indicating input mode ('*' for binary, ' ' for"nl ||,
     'text or where binary is insignificant), and name for each FILE.'nl ||,
@@ -585,10 +691,11 @@ usage:
 
 version:
   call charout , 'qavsum (QAVFUNC) 1.0.0'nl ||,
-    'MD5, MD4, SHA-1, SHA-224, SHA-256, SHA-384, SHA-512, SM3 and RIPEMD-160'nl ||,
-    'checksums with the QAVFUNC REXX function package, run by Regina REXX or'nl ||,
-    'ooRexx; lines and options as GNU md5sum, sha1sum, sha224sum, sha256sum,'nl ||,
-    "sha384sum, sha512sum and cksum -a sm3, and OpenBSD's cksum -a rmd160."nl
+    'MD5, MD4, SHA-1, SHA-2, SM3, RIPEMD-160, SHA-3, SHAKE, BLAKE2, BLAKE3,'nl ||,
+    'CRC, BSD and SYSV checksums with the QAVFUNC REXX function package, run'nl ||,
+    'by Regina REXX or ooRexx; lines and options as GNU md5sum, sha1sum,'nl ||,
+    'sha224sum, sha256sum, sha384sum, sha512sum, b2sum, cksum and sum, b3sum'nl ||,
+    "and OpenBSD's cksum -a rmd160."nl
   exit 0
 
 QAVLoadOk: procedure
@@ -625,9 +732,26 @@ complain:
   call charout 'stderr', me':' arg(1) || nl
   return
 
-/* The digest's length in hex digits, by its BSD tag. */
+/* The digest's length in hex digits, by its BSD tag, "BLAKE2b-256" included. */
 hexlen: procedure expose tags taglens
-  return word(taglens, tagno(arg(1)))
+  parse arg t
+  if pos('-', t) > 0 & tagno(t) = 0 then return substr(t, lastpos('-', t) + 1) / 4
+  return word(taglens, tagno(t))
+
+/* The tag of algorithm arg(1), given in any case; '' for none. */
+tagof: procedure expose tags
+  u = translate(arg(1))
+  do w = 1 to words(tags)
+    if translate(word(tags, w)) == u then return word(tags, w)
+  end
+  return ''
+
+/* The BSD tag of algorithm arg(1) at arg(2) hex digits: with the length
+   in bits when it is not the default ("BLAKE2b-256"). */
+sizedtag: procedure expose tags taglens
+  parse arg t, h
+  if h = word(taglens, tagno(t)) then return t
+  return t'-'h * 4
 
 /* The length of the base64 form of a digest of arg(1) hex digits. */
 b64len: procedure

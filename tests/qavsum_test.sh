@@ -159,6 +159,23 @@ H3=$(cksum -a sm3 --untagged < abc | cut -d" " -f1)
     printf 'SM3 (abc) = %s\nSM3(abc)=%s\nSM3 (abc) = %s\nSM3 (abc) = %s\n' "$H3" "$H3" "$HA" "${H3%?}"
     printf 'SM3 (changed) = %s\n%s  abc\n' "$H3" "$(printf '%s' "$H3" | tr a-f A-F)"
 } > bad.sm3
+# BLAKE2b lines as b2sum and cksum -a blake2b write them, at several
+# lengths, and lines of lengths cksum refuses.
+B5=$(b2sum < abc | cut -c1-128) B2=$(b2sum -l 256 < abc | cut -c1-64) B1=$(b2sum -l 8 < abc | cut -c1-2)
+{
+    eval "cksum -a blake2b $FILES"
+    eval "cksum -a blake2b -l 256 $FILES"
+    printf 'BLAKE2b-512 (abc) = %s\nBLAKE2b-8 (abc) = %s\nBLAKE2b-256(abc)= %s\n' "$B5" "$B1" "$B2"
+    printf 'BLAKE2b-+8 (abc) = %s\nBLAKE2b (abc) = %s\nBLAKE2b-0 (abc) = %s\n' "$B1" "$B2" "$B5"
+    printf 'BLAKE2b-7 (abc) = %s\nBLAKE2b-520 (abc) = %s\nBLAKE2b-08 (abc) = %s\n' "$B1" "$B5" "$B1"
+    printf 'BLAKE2b-256 (abc) = %s\nBLAKE2b- (abc) = %s\nBLAKE2B (abc) = %s\n' "$B5" "$B2" "$B5"
+    printf 'blake2b (abc) = %s\nBLAKE2b-256 (changed) = %s\n' "$B5" "$B2"
+} > tags.b2
+{
+    eval "b2sum $FILES"
+    eval "b2sum -l 128 $FILES"
+    printf '%s  abc\n%s  abc\n%s0  abc\n%s  abc\n%s  changed\n' "$B1" "$B2" "$B2" "${B5}00" "$B2"
+} > good.b2
 # Escaped names: only \\, \n and \r undo; a name with a newline shows escaped.
 {
     printf '\\%s  back\\\\slash\n\\%s  new\\nline\n\\%s  cr\\rname\n' "$HX" "$HN" "$HR"
@@ -251,7 +268,8 @@ compare() {
         eval "$envp \"\$qavsum\" $ours $args" < "$in" > our.out 2> our.err
         our_rc=$?
     fi
-    sed "s/^$tool: /qavsum: /; s/^Try '$tool --help'/Try 'qavsum --help'/" ref.err > ref.err2
+    t=${tool%% *}
+    sed "s/^$t: /qavsum: /; s/^Try '$t --help'/Try 'qavsum --help'/" ref.err > ref.err2
     if grep -q ': eval: ' ref.err our.err; then bad "row $row: the row's own shell words are wrong"; return; fi
     if cmp -s ref.out our.out && cmp -s ref.err2 our.err && [ "$ref_rc" = "$our_rc" ]; then
         ok
@@ -301,6 +319,59 @@ env POSIXLY_CORRECT=1|md5sum||/dev/null|abc -b
 -|cksum||/dev/null|-a sm3 -z $FILES
 -|cksum||/dev/null|--algorithm=sm3 --tag abc empty
 -|cksum||/dev/null|-asm3 -- -a abc
+# BLAKE2b as b2sum and cksum -a blake2b print it: bare lines by default,
+# as b2sum; -l; the lengths cksum refuses, with LC_ALL=C for its quotes.
+-|b2sum|-a blake2b|/dev/null|$FILES
+-|b2sum|-a BLAKE2b|/dev/null|-l 256 $FILES
+-|b2sum|-a blake2b|/dev/null|--length=8 -z abc
+-|b2sum|-a blake2b|pipe:large.bin|-l 128
+-|cksum||/dev/null|-a blake2b --tag $FILES
+-|cksum||/dev/null|-a blake2b --tag -l 256 $FILES
+-|cksum||/dev/null|-a blake2b --tag -l 512 -l 0 abc
+-|cksum||/dev/null|-a blake2b --untagged -l 160 abc empty
+-|cksum||/dev/null|-a blake2b --tag --len 16 -- abc
+-|cksum||binary.bin|-a blake2b --tag -l 504 -
+env LC_ALL=C|cksum||/dev/null|-a blake2b -l 7 abc
+env LC_ALL=C|cksum||/dev/null|-a blake2b -l 520 abc
+env LC_ALL=C|cksum||/dev/null|-l 520 -a blake2b abc
+env LC_ALL=C|cksum||/dev/null|-a blake2b -l7 -c good.md5
+env LC_ALL=C|cksum||/dev/null|-a blake2b -l x abc
+env LC_ALL=C|cksum||/dev/null|-a blake2b --length=-8 abc
+env LC_ALL=C|cksum||/dev/null|-a blake2b --length= abc
+env LC_ALL=C|cksum||/dev/null|-a blake2b -l 16k abc
+env LC_ALL=C|cksum||/dev/null|-a blake2b -l 99999999999999999999999 abc
+-|cksum||/dev/null|-a blake2b --tag -l ' +16' abc
+-|cksum||/dev/null|-a blake2b --tag -l 000000000000000000000000000024 abc
+-|cksum||/dev/null|-a blake2b -l
+-|cksum||/dev/null|-a blake2b --length
+# BLAKE3 as b3sum prints it (its -l counts bytes).
+-|b3sum|-a blake3|/dev/null|abc empty binary.bin large.bin
+-|b3sum|-a blake3|abc|
+-|b3sum --length 16|-a blake3 -l 128|/dev/null|abc binary.bin
+-|b3sum --length 1024|-a blake3 -l 8192|/dev/null|abc
+# CRC, BSD and SYSV as cksum and sum print them: no name for an implied
+# standard input, a name never escaped, --tag and --untagged no matter.
+-|cksum|-a crc|/dev/null|$FILES
+-|cksum|-a crc|abc|
+-|cksum|-a crc|abc|- abc
+-|cksum|-a crc|pipe:large.bin|
+# (cksum 9.1 prints a directory's CRC as the empty file's and exits 0; qavsum reports
+# the read error, as sum and every other algorithm do: no row.)
+-|cksum||/dev/null|-a crc --tag abc missing empty
+-|cksum||/dev/null|-a crc --untagged -z abc
+-|cksum||/dev/null|-a bsd $FILES
+-|cksum||/dev/null|-a sysv $FILES
+-|sum -r|-a bsd|/dev/null|$FILES
+-|sum -r|-a bsd|abc|
+-|sum -r|-a bsd|pipe:large.bin|-
+-|sum -s|-a sysv|/dev/null|$FILES
+-|sum -s|-a SYSV|abc|
+-|sum -r|-a bsd|/dev/null|abc dir missing
+nobody|sum -s|-a sysv|/dev/null|locked abc
+-|cksum||/dev/null|-a crc -c good.md5
+-|cksum||/dev/null|-c -a bsd good.md5
+-|cksum||/dev/null|-a sysv -z -c good.md5
+-|cksum||/dev/null|-a crc --tag -c good.md5
 # A single name with blanks or quotes stays one word.
 -|md5sum||/dev/null|'name with space.txt'
 -|md5sum||/dev/null|'say "hi"'
@@ -441,6 +512,13 @@ nobody|md5sum||/dev/null|-c locked
 -|sha224sum|-a sha384|/dev/null|-c tags.sha224
 -|cksum||/dev/null|-c all.tags
 -|cksum|-a sha256|/dev/null|-c --ignore-missing all.tags
+# BLAKE2b lines: a tag's length picks the digest's; a bare line's hex
+# digits give its length, whatever -l says.
+-|cksum||/dev/null|-a blake2b -c -w tags.b2
+-|cksum|-a md5|/dev/null|-c --strict tags.b2
+-|cksum||/dev/null|-a blake2b -l 256 -c -w good.b2
+-|b2sum|-a blake2b|/dev/null|-c -w good.b2
+-|b2sum|-a blake2b|/dev/null|-l 8 -c --quiet good.b2
 EOF
 
 # --- beyond the table ------------------------------------------------------
@@ -506,6 +584,73 @@ qavsum: WARNING: 1 computed checksum did NOT match"
 expect "rmd160 lines are BSD lines: no --text" "$?:$(cat opt.out opt.err)" "1:qavsum: --tag does not support --text mode
 Try 'qavsum --help' for more information."
 
+# SHA-3, SHAKE and BLAKE2s, which no tool here prints: the digests are
+# Python's hashlib, the lines qavsum's own (BSD lines for SHA-3 and SHAKE,
+# as cksum -a sha3 prints them; bare ones for BLAKE2s, as b2sum -a blake2s).
+py() { python3 -c "import hashlib,sys; d=sys.stdin.buffer.read(); print($1)" < "$2"; }
+while IFS='|' read -r a t want; do
+    for f in abc binary.bin large.bin; do
+        h=$(py "$want" "$f")
+        case $t in -) line="$h  $f" ;; *) line="$t ($f) = $h" ;; esac
+        expect "-a $a $f" "$("$qavsum" -a $a "$f")" "$line"
+        printf '%s\n' "$line" > py.sum
+        expect "-c of -a $a $f" "$("$qavsum" -a "${a%% *}" -c py.sum 2>&1)" "$f: OK"
+    done
+done <<'EOF'
+sha3-224|SHA3-224|hashlib.sha3_224(d).hexdigest()
+sha3-256|SHA3-256|hashlib.sha3_256(d).hexdigest()
+SHA3-384|SHA3-384|hashlib.sha3_384(d).hexdigest()
+sha3-512|SHA3-512|hashlib.sha3_512(d).hexdigest()
+shake128|SHAKE128|hashlib.shake_128(d).hexdigest(32)
+shake256|SHAKE256|hashlib.shake_256(d).hexdigest(64)
+shake128 -l 8|SHAKE128-8|hashlib.shake_128(d).hexdigest(1)
+shake256 -l 8192|SHAKE256-8192|hashlib.shake_256(d).hexdigest(1024)
+blake2s|-|hashlib.blake2s(d).hexdigest()
+blake2s -l 128|-|hashlib.blake2s(d,digest_size=16).hexdigest()
+blake2s -l 256 --tag|BLAKE2s|hashlib.blake2s(d).hexdigest()
+blake2s -l 8 --tag|BLAKE2s-8|hashlib.blake2s(d,digest_size=1).hexdigest()
+sha3-256 --untagged|-|hashlib.sha3_256(d).hexdigest()
+EOF
+# Tags of every kind in one -c run, with no -a; lengths past the largest,
+# and a checksum's name, are no tags.
+{
+    "$qavsum" -a sha3-256 abc
+    "$qavsum" -a shake256 -l 1024 abc
+    "$qavsum" -a blake3 --tag abc
+    "$qavsum" -a blake3 -l 8192 --tag empty
+    "$qavsum" -a blake2s -l 248 --tag abc
+    printf 'BLAKE2s-264 (abc) = %s\nBLAKE3-8200 (abc) = %s\nCRC (abc) = 1219131554 3\n' "$B2" "$B2"
+    printf 'SHA3-256 (abc) = %s\n' "$B2"
+} > sized.tags
+"$qavsum" -c -w sized.tags > our.out 2> our.err
+expect "-c of SHA-3, SHAKE, BLAKE2s and BLAKE3 tags: status" "$?" 1
+expect "-c of SHA-3, SHAKE, BLAKE2s and BLAKE3 tags" "$(cat our.out our.err)" "abc: OK
+abc: OK
+abc: OK
+empty: OK
+abc: OK
+abc: FAILED
+qavsum: sized.tags: 6: improperly formatted MD5 checksum line
+qavsum: sized.tags: 7: improperly formatted MD5 checksum line
+qavsum: sized.tags: 8: improperly formatted MD5 checksum line
+qavsum: WARNING: 3 lines are improperly formatted
+qavsum: WARNING: 1 computed checksum did NOT match"
+# -l for what takes no length; largest lengths; the checksums in raw form.
+for a in md5 sha3-256 crc; do
+    "$qavsum" -a $a -l 128 abc > our.out 2> our.err
+    expect "-a $a -l 128" "$?:$(cat our.out our.err)" \
+        "1:qavsum: --length is only supported with --algorithm=blake2b, blake2s, blake3, shake128 or shake256"
+done
+for p in blake2s:256 blake3:8192 shake128:8192; do
+    a=${p%:*} m=${p#*:}
+    "$qavsum" -a $a -l $((m + 8)) abc > our.out 2> our.err
+    expect "-a $a past its largest" "$?:$(cat our.out our.err)" "1:qavsum: invalid length: '$((m + 8))'
+qavsum: maximum digest length for '$("$qavsum" --tag -a $a abc | cut -d' ' -f1)' is $m bits"
+done
+expect "-a crc --raw: the CRC's big-endian bytes" "$("$qavsum" -a crc --raw abc | od -An -tx1 | tr -d ' ')" \
+    "$(printf '%08x' "$(cksum < abc | cut -d' ' -f1)")"
+expect "-a bsd --base64: the checksum's text" "$("$qavsum" -a bsd --base64 abc)" "$(sum -r abc)"
+
 # One command string, split by qavsum itself: what Regina without -a and
 # ooRexx hand over. TOOL | THE STRING (printf %b escapes) | TOOL'S SHELL
 # WORDS; standard input is abc.
@@ -544,6 +689,8 @@ md5sum|-c good.md5 --quiet|-c good.md5 --quiet
 sha256sum|-a sha256 --tag abc 'name with space.txt'|--tag abc 'name with space.txt'
 sha512sum|--algorithm=sha512 -c good.sha512|-c good.sha512
 cksum|-a sm3 abc 'name with space.txt'|-a sm3 abc 'name with space.txt'
+b2sum|-a blake2b -l 256 'name with space.txt'|-l 256 'name with space.txt'
+cksum|-a crc "new\nline" abc|-a crc "$NL" abc
 EOF
 expect "no argument at all: standard input" "$("$one" "$prog" < abc 2>&1)" "$(md5sum < abc)"
 printf '%s\n' "qavsum: unmatched \" in the command line" "Try 'qavsum --help' for more information." > want.err
@@ -608,20 +755,22 @@ expect "--help status" "$?" 0
 "$qavsum" -h abc > h.out 2>&1
 expect "-h is --help" "$(cat h.out)" "$(cat help.out)"
 missing=
-for o in -a, --algorithm -b, --binary -c, --check --tag -t, --text -z, --zero --ignore-missing \
+for o in -a, --algorithm -l, --length -b, --binary -c, --check --tag -t, --text -z, --zero --ignore-missing \
          --quiet --status --strict -w, --warn -h, --help --version --base64 --raw --untagged; do
     grep -q -- "$o" help.out || missing="$missing $o"
 done
 expect "--help lists every option" "$missing" ""
 missing=
-for a in md5 md4 sha1 sha224 sha256 sha384 sha512 sm3 rmd160 MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160; do
+for a in md5 md4 sha1 sha224 sha256 sha384 sha512 sm3 rmd160 sha3-224 sha3-256 sha3-384 sha3-512 shake128 \
+         shake256 blake2b blake2s blake3 crc bsd sysv MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160 SHA3-256 \
+         SHAKE128 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV; do
     grep -q "$a" help.out || missing="$missing $a"
 done
 expect "--help names every algorithm and BSD tag" "$missing" ""
 expect "--version" "$("$qavsum" --ver | head -1)" "qavsum (QAVFUNC) 1.0.0"
 "$qavsum" -a md2 abc > opt.out 2> opt.err
 expect "unknown algorithm: status" "$?" 1
-expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3 or rmd160)
+expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, bsd or sysv)
 Try 'qavsum --help' for more information."
 
 # -c over every installed Debian package's md5sums, run from /, both at once.
