@@ -2,9 +2,10 @@
 // of sum -r and sum -s (BSD, SYSV) in the table. They are no digests: any
 // change can be made to keep them, so they serve only to match the tools'
 // lists. Their digest bytes are the checksum, big-endian, as cksum --raw
-// writes it (4 bytes, 2 for the sums); CRC's, BSD's and SYSV's texts show
+// writes it (4 bytes, 2 for the sums); their texts show
 // the byte count too, as cksum and sum print them, so their final writes
-// the count after the checksum. CRC32B's text is 8 lower-case hex digits.
+// the count after the checksum. CRC32B's text is CRC's, as later
+// coreutils' cksum -a crc32b prints it; its hex form is zlib's 8 digits.
 // None has an HMAC.
 #pragma once
 
@@ -128,7 +129,7 @@ struct Crc32b {
     static constexpr Names NAMES{"CRC32B", {"CRC32"}};
     static constexpr std::uint8_t ID = 22;
     static constexpr std::size_t DIGEST = 4;
-    static constexpr TextForm FORM = TextForm::hex;
+    static constexpr TextForm FORM = TextForm::cksum;
     static constexpr bool BITS16 = false;
     static constexpr Algorithm row() noexcept { return sum_family::row<Crc32b>(); }
 };

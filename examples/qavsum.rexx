@@ -36,12 +36,12 @@ upper = 'ABCDEF'
    their largest length in bits; a length other than the default goes in
    the tag ("BLAKE2b-256"). */
 tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160',
-  'SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV'
-taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0'
+  'SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 BLAKE2b BLAKE2s BLAKE3 CRC CRC32B BSD SYSV'
+taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0 0'
 bsdonly = 'SM3 RMD160 SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256'
 sized = 'BLAKE2b BLAKE2s BLAKE3 SHAKE128 SHAKE256'
 sizedmax = '512 256 8192 8192 8192'
-sums = 'CRC BSD SYSV'
+sums = 'CRC CRC32B BSD SYSV'
 
 /* Long options in coreutils' order, which its ambiguity messages list. */
 longs = 'algorithm length check ignore-missing quiet status warn strict tag zero binary text help version',
@@ -641,7 +641,8 @@ usage:
     '                          sha384, sha512, sm3, rmd160 (ripemd160),'nl ||,
     '                          sha3-224, sha3-256, sha3-384, sha3-512,'nl ||,
     '                          shake128, shake256, blake2b, blake2s, blake3,'nl ||,
-    '                          crc (as cksum), bsd (as sum -r), sysv (sum -s);'nl ||,
+    '                          crc (as cksum), crc32b (zlib''s, as cksum -a crc32b),'nl ||,
+    '                          bsd (as sum -r), sysv (sum -s);'nl ||,
     '                          sm3, rmd160, sha3-* and shake* print BSD-style'nl ||,
     '                          lines unless --untagged'nl ||,
     '  -l, --length=BITS     digest length in bits for blake2b (up to 512),'nl ||,

@@ -749,6 +749,16 @@ expect "--raw of standard input" "$(printf abc | "$qavsum" --raw | od -An -v -tx
 expect "--tag --untagged" "$("$qavsum" --tag --untagged abc)" "900150983cd24fb0d6963f7d28e17f72  abc"
 expect "--untagged --tag" "$("$qavsum" --untagged --tag abc)" "MD5 (abc) = 900150983cd24fb0d6963f7d28e17f72"
 
+# crc32b, which coreutils 9.1 lacks: later cksum -a crc32b prints the CRC
+# in decimal and the byte count, as its crc ("0 0 f" for an empty file in
+# coreutils' tests/cksum/cksum-base64.pl); the CRC itself from Python's zlib.
+expect "-a crc32b of an empty file" "$("$qavsum" -a crc32b empty)" "0 0 empty"
+expect "-a crc32b" "$("$qavsum" -a crc32b abc)" \
+    "$(python3 -c 'import zlib; print(zlib.crc32(b"abc"), 3, "abc")')"
+expect "-a crc32b of standard input" "$(printf 123456789 | "$qavsum" -a crc32b)" "3421780262 9"
+expect "-a crc32b --raw" "$("$qavsum" -a crc32b --raw abc | od -An -v -tx1 | tr -d ' \n')" \
+    "$(python3 -c 'import zlib; print("%08x" % zlib.crc32(b"abc"))')"
+
 # Help, version and an unknown algorithm.
 "$qavsum" --help > help.out 2>&1
 expect "--help status" "$?" 0
@@ -770,7 +780,7 @@ expect "--help names every algorithm and BSD tag" "$missing" ""
 expect "--version" "$("$qavsum" --ver | head -1)" "qavsum (QAVFUNC) 1.0.0"
 "$qavsum" -a md2 abc > opt.out 2> opt.err
 expect "unknown algorithm: status" "$?" 1
-expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, bsd or sysv)
+expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, crc32b, bsd or sysv)
 Try 'qavsum --help' for more information."
 
 # -c over every installed Debian package's md5sums, run from /, both at once.

@@ -153,8 +153,8 @@ inline std::string shake(const std::string& name, const std::uint8_t* p, std::si
 std::string blake3_ref(const std::uint8_t* p, std::size_t n, std::size_t len, const std::uint8_t* key = nullptr);
 
 // The checksums as their tools print them for standard input: cksum's
-// "CRC COUNT", sum -r's and sum -s's "SUM BLOCKS", and zlib's CRC-32 in 8
-// hex digits (Python's zlib). On Windows, which has none of these tools,
+// "CRC COUNT" (and cksum -a crc32b's, from Python's zlib), sum -r's and
+// sum -s's "SUM BLOCKS". On Windows, which has none of these tools,
 // and in the fuzzers the engines' portable forms stand in, which the
 // Linux test runs check against the tools.
 std::string checksum_ref(const std::string& name, const std::uint8_t* p, std::size_t n);
@@ -371,9 +371,9 @@ inline std::vector<std::uint8_t> unhex(const std::string& t)
 // sum, that sum's big-endian bytes, as cksum --raw writes them.
 inline std::vector<std::uint8_t> raw_by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
 {
-    if (name == "CRC" || name == "BSD" || name == "SYSV") {
+    if (is_checksum(name)) {
         const unsigned long v = std::stoul(by_name(name, p, n));
-        if (name == "CRC")
+        if (name == "CRC" || name == "CRC32B")
             return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
                     static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
         return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
@@ -507,7 +507,8 @@ inline std::string ref::checksum_ref(const std::string& name, const std::uint8_t
     if (name == "CRC32B") {
         s = e::Crc32b::INIT;
         e::crc32b::compress_portable(&s, p, n);
-        std::snprintf(t, sizeof t, "%08x", static_cast<unsigned>(e::Crc32b::final(s)));
+        std::snprintf(t, sizeof t, "%u %llu", static_cast<unsigned>(e::Crc32b::final(s)),
+                      static_cast<unsigned long long>(n));
     } else if (name == "CRC") {
         e::cksum::compress_portable(&s, p, n);
         std::snprintf(t, sizeof t, "%u %llu", static_cast<unsigned>(e::Cksum::final(s, n)),
@@ -573,7 +574,8 @@ inline std::string ref::blake3_ref(const std::uint8_t* p, std::size_t n, std::si
 inline std::string ref::checksum_ref(const std::string& name, const std::uint8_t* p, std::size_t n)
 {
     if (name == "CRC32B")
-        return tool_output("python3 -c 'import sys, zlib; print(\"%08x\" % zlib.crc32(sys.stdin.buffer.read()))' < \"$DATA\"",
+        return tool_output("python3 -c 'import sys, zlib; d = sys.stdin.buffer.read(); print(zlib.crc32(d), len(d))'"
+                           " < \"$DATA\"",
                            p, n);
     return tool_output(std::string(name == "CRC" ? "cksum" : name == "BSD" ? "sum -r" : "sum -s") + " < \"$DATA\"", p, n);
 }

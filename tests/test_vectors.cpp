@@ -166,12 +166,13 @@ const Named kOthers[] = {
     {"BLAKE3", "", "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"},
     {"BLAKE3", kAbc, "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
     // The checksums' check values for "123456789" (the CRC catalogue's
-    // CRC-32/CKSUM with cksum's length appended, CRC-32/ISO-HDLC), and what
+    // CRC-32/CKSUM with cksum's length appended, CRC-32/ISO-HDLC as cksum -a
+    // crc32b prints it, decimal, and the count), and what
     // coreutils 9.1's cksum, sum -r and sum -s print for it and for "abc".
     {"CRC", "123456789", "930766865 9"},
     {"CRC", "", "4294967295 0"},
-    {"CRC32B", "123456789", "cbf43926"},
-    {"CRC32B", "", "00000000"},
+    {"CRC32B", "123456789", "3421780262 9"},  // 0xcbf43926
+    {"CRC32B", "", "0 0"},
     {"BSD", "123456789", "53615     1"},
     {"BSD", kAbc, "16556     1"},
     {"BSD", "", "00000     0"},
