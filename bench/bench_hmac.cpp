@@ -3,6 +3,7 @@
 // fastest path for a key per message: one HMAC_CTX, reused, keyed for each
 // message with HMAC_Init_ex. Rows hmac_<alg>, hmac_openssl_<alg> and
 // hmac_opensslctx_<alg>, at the sizes of the other rows; a 32-byte key.
+// BLAKE2's and BLAKE3's keyed modes are not HMAC, so they have no rows.
 #include "digest/qavhmac.h"
 #include "rexx/funcload.h"
 #include "rexx/qaventry.h"
@@ -29,7 +30,8 @@ const char* openssl_name(const qav::Algorithm& a)
     } NAMES[] = {{"MD5", "MD5"},       {"MD4", "MD4"},       {"SHA", "SHA1"},
                  {"SHA256", "SHA256"}, {"SHA512", "SHA512"}, {"SHA224", "SHA224"},
                  {"SHA384", "SHA384"}, {"SHA512/224", "SHA512-224"}, {"SHA512/256", "SHA512-256"},
-                 {"RIPEMD160", "RIPEMD160"}, {"SM3", "SM3"}};
+                 {"RIPEMD160", "RIPEMD160"}, {"SM3", "SM3"},   {"SHA3-224", "SHA3-224"},
+                 {"SHA3-256", "SHA3-256"},   {"SHA3-384", "SHA3-384"}, {"SHA3-512", "SHA3-512"}};
     for (const auto& n : NAMES)
         if (std::strcmp(n.ours, a.names.name) == 0)
             return n.theirs;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::vector<std::uint8_t>& buffer()
+inline const std::vector<std::uint8_t>& buffer()
 {
     static std::vector<std::uint8_t> b = [] {
         std::vector<std::uint8_t> v(1u << 20);
@@ -28,7 +28,7 @@ const std::vector<std::uint8_t>& buffer()
 
 constexpr std::int64_t SIZES[] = {64, 1024, 16384, 1 << 20};
 
-void sized(benchmark::internal::Benchmark* b)
+inline void sized(benchmark::internal::Benchmark* b)
 {
     for (std::int64_t n : SIZES)
         b->Arg(n);
@@ -49,7 +49,7 @@ void run(benchmark::State& st, Fn fn)
 // The rows' name of an algorithm: the longest of its names, in lower case
 // without '/' and '-', so SHA-1 (the package's "SHA") is sha1 and
 // SHA-512/224 is sha512224.
-std::string key_of(const qav::Names& names)
+inline std::string key_of(const qav::Names& names)
 {
     std::string best;
     for (const char* name : {names.name, names.aliases[0], names.aliases[1]}) {
