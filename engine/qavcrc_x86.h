@@ -15,7 +15,14 @@
 
 #if defined(QAV_X86)
 
+// GCC 12 warns, from its own AVX-512 header, of the undefined upper lanes
+// of the casts it inlines (-Wmaybe-uninitialized at -O1 and -O2 with the
+// sanitizers): a false alarm, silenced for that header's lines only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #include <cstddef>
 #include <cstdint>
