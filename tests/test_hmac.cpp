@@ -377,7 +377,12 @@ TEST(Lengths, AskedByNameThroughEveryFunction)
         EXPECT_EQ(call(QAVDigestInit, {arg(name)}), "rc=446") << bad;
         EXPECT_EQ(call(QAVFileDigest, {arg(file), arg(name)}), "rc=446") << bad;
     }
-    // SHAKE has no HMAC; SHA-3 pads its key to the rate, as OpenSSL does.
+    // SHAKE and the checksums have no HMAC; SHA-3 pads its key to the rate, as OpenSSL does.
+    for (const char* none : {"CRC", "CRC32B", "BSD", "SYSV", "SHAKE256"}) {
+        const std::string name = none, key = "k";
+        EXPECT_EQ(call(QAVHmac, {arg(key), arg(msg), arg(name)}), "rc=446") << none;
+        EXPECT_EQ(call(QAVHmacInit, {arg(key), arg(name)}), "rc=446") << none;
+    }
     const std::string k = "key", shake = "SHAKE128", shake_n = "SHAKE256-512";
     EXPECT_EQ(call(QAVHmac, {arg(k), arg(msg), arg(shake)}), "rc=446");
     EXPECT_EQ(call(QAVHmac, {arg(k), arg(msg), arg(shake_n)}), "rc=446");
