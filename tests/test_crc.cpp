@@ -330,7 +330,7 @@ TEST(CrcCommands, CksumAndSumOnFilesMadeHere)
         const auto buf = ref::pattern(n, static_cast<std::uint32_t>(n + 3));
         FILE* f = std::fopen(file.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fwrite(buf.data(), 1, n, f), n);
+        ASSERT_EQ(n > 0 ? std::fwrite(buf.data(), 1, n, f) : 0, n);
         std::fclose(f);
         const std::string ck = command_output("cksum", file);
         if (ck.empty())
