@@ -11,7 +11,7 @@ QAV_ENTRY(QAVHmac)
         return RC_NOARGS;
     std::size_t length;
     const Algorithm* algo = algorithm_arg(argc, argv, 2, length);
-    if (algo == nullptr || !algo->hmac || (length != algo->digest_size && algo->keyed_init == nullptr))
+    if (!hmac_allows(algo, length))
         return RC_ALGORITHM;
     Form form;
     if (!form_arg(argc, argv, 3, form))

@@ -51,7 +51,7 @@ QAV_ENTRY(QAVHmacInit)
         return RC_NOARGS;
     std::size_t length;
     const Algorithm* algo = algorithm_arg(argc, argv, 1, length);
-    if (algo == nullptr || !algo->hmac || (length != algo->digest_size && algo->keyed_init == nullptr))
+    if (!hmac_allows(algo, length))
         return RC_ALGORITHM;
     Progress p;
     p.hmac = true;
