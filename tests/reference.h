@@ -13,6 +13,12 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
+#if defined(QAV_LIBB2)
+#include <blake2.h>
+#else
+#include <openssl/core_names.h>
+#include <openssl/params.h>
+#endif
 #endif
 
 #include "digest/qavalgo.h"
@@ -414,6 +420,83 @@ inline std::vector<std::uint8_t> blake2_keyed_ref(const std::string& name, const
     return out;
 }
 
+// The reference: libb2's blake2b() and blake2s(), any digest length and
+// key. Where the build has no libb2 (i386) OpenSSL answers what it can:
+// BLAKE2B-512 and BLAKE2S-256 for full digests without a key, its
+// BLAKE2BMAC and BLAKE2SMAC for any length with a key; on Windows
+// libgcrypt, for the digest lengths it names. A case of none is skipped
+// (the self-test still covers those).
+inline bool blake2_ref(bool big, const std::uint8_t* p, std::size_t n, std::size_t d, const std::uint8_t* key,
+               std::size_t kk, std::string& out)
+{
+    std::uint8_t md[64];
+#if defined(QAV_LIBB2)
+    const int rc = big ? blake2b(md, p, kk ? key : nullptr, d, n, kk) : blake2s(md, p, kk ? key : nullptr, d, n, kk);
+    if (rc != 0)
+        throw std::runtime_error("libb2 refused the case");
+    out = hex_text(md, d);
+    return true;
+#elif !defined(_WIN32)
+    if (kk > 0) {
+        EVP_MAC* mac = EVP_MAC_fetch(nullptr, big ? "BLAKE2BMAC" : "BLAKE2SMAC", nullptr);
+        EVP_MAC_CTX* ctx = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
+        std::size_t size = d, len = 0;
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t(OSSL_MAC_PARAM_SIZE, &size), OSSL_PARAM_END};
+        const bool ok = ctx != nullptr && EVP_MAC_init(ctx, key, kk, params) == 1 && EVP_MAC_update(ctx, p, n) == 1 &&
+                        EVP_MAC_final(ctx, md, &len, sizeof md) == 1 && len == d;
+        EVP_MAC_CTX_free(ctx);
+        EVP_MAC_free(mac);
+        if (!ok)
+            throw std::runtime_error("OpenSSL's BLAKE2 MAC refused the case");
+        out = hex_text(md, len);
+        return true;
+    }
+    if (d != (big ? 64u : 32u))
+        return false;
+    unsigned int len = 0;
+    EVP_MD* md_alg = EVP_MD_fetch(nullptr, big ? "BLAKE2B-512" : "BLAKE2S-256", nullptr);
+    const bool ok = md_alg != nullptr && EVP_Digest(p, n, md, &len, md_alg, nullptr) == 1;
+    EVP_MD_free(md_alg);
+    if (!ok)
+        throw std::runtime_error("OpenSSL has no BLAKE2 digest");
+    out = hex_text(md, len);
+    return true;
+#else
+    // libgcrypt: the digest lengths it names, keyed or not.
+    static const bool ready = [] {
+        const bool ok = gcry_check_version(nullptr) != nullptr;
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return ok;
+    }();
+    struct Algo {
+        bool big;
+        std::size_t d;
+        int algo;
+    };
+    static const Algo algos[] = {{true, 20, GCRY_MD_BLAKE2B_160},  {true, 32, GCRY_MD_BLAKE2B_256},
+                                 {true, 48, GCRY_MD_BLAKE2B_384},  {true, 64, GCRY_MD_BLAKE2B_512},
+                                 {false, 16, GCRY_MD_BLAKE2S_128}, {false, 20, GCRY_MD_BLAKE2S_160},
+                                 {false, 28, GCRY_MD_BLAKE2S_224}, {false, 32, GCRY_MD_BLAKE2S_256}};
+    for (const Algo& a : algos) {
+        if (a.big != big || a.d != d)
+            continue;
+        gcry_md_hd_t h;
+        if (!ready || gcry_md_open(&h, a.algo, 0) != 0)
+            throw std::runtime_error("libgcrypt has no BLAKE2");
+        if (kk > 0 && gcry_md_setkey(h, key, kk) != 0) {
+            gcry_md_close(h);
+            throw std::runtime_error("libgcrypt refused the BLAKE2 key");
+        }
+        gcry_md_write(h, p, n);
+        std::memcpy(md, gcry_md_read(h, a.algo), d);
+        gcry_md_close(h);
+        out = hex_text(md, d);
+        return true;
+    }
+    return false;
+#endif
+}
+
 // HMAC as RFC 2104 builds it on a reference digest with block size B.
 inline std::vector<std::uint8_t> hmac_over(const std::string& name, std::size_t B, const std::uint8_t* key,
                                            std::size_t kn, const std::uint8_t* p, std::size_t n)
@@ -480,6 +563,43 @@ inline std::vector<std::uint8_t> hmac(const std::string& name, const std::uint8_
     }
 #endif
     return hmac_over(name, B, key, kn, p, n);
+}
+
+// The digest of `length` bytes that a name with a length asks for
+// (SHAKE128-N, BLAKE2b-N, BLAKE3-N, ...), in hex; false where this build
+// has no reference for it (BLAKE2 without libb2).
+inline bool sized_ref(const std::string& name, const std::uint8_t* p, std::size_t n, std::size_t length,
+                      std::string& out)
+{
+    if (name == "SHAKE128" || name == "SHAKE256") {
+        out = shake(name, p, n, length);
+        return true;
+    }
+    if (name == "BLAKE3") {
+        out = blake3_ref(p, n, length);
+        return true;
+    }
+    if (name == "BLAKE2b" || name == "BLAKE2s")
+        return blake2_ref(name == "BLAKE2b", p, n, length, nullptr, 0, out);
+    throw std::runtime_error(name + " has no digest lengths of its own");
+}
+
+// The keyed digest of `length` bytes that the HMAC functions give for
+// BLAKE2-N and BLAKE3-N: the key as hmac() takes it for the full length.
+inline bool keyed_sized_ref(const std::string& name, const std::uint8_t* key, std::size_t kn, const std::uint8_t* p,
+                            std::size_t n, std::size_t length, std::string& out)
+{
+    if (name == "BLAKE3") {
+        std::vector<std::uint8_t> k = kn == 32 ? std::vector<std::uint8_t>(key, key + kn) : unhex(blake3_ref(key, kn, 32));
+        out = blake3_ref(p, n, length, k.data());
+        return true;
+    }
+    if (name == "BLAKE2b" || name == "BLAKE2s") {
+        const std::size_t max = name == "BLAKE2b" ? 64 : 32;
+        std::vector<std::uint8_t> k = kn > max ? raw_by_name(name, key, kn) : std::vector<std::uint8_t>(key, key + kn);
+        return blake2_ref(name == "BLAKE2b", p, n, length, k.data(), k.size(), out);
+    }
+    throw std::runtime_error(name + " has no keyed mode of its own");
 }
 
 }  // namespace ref

@@ -7,13 +7,6 @@
 #include "engine/qavcpu.h"
 #include "reference.h"
 
-#if defined(QAV_LIBB2)
-#include <blake2.h>
-#elif !defined(_WIN32)
-#include <openssl/core_names.h>
-#include <openssl/params.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
@@ -108,83 +101,6 @@ protected:
     }
 };
 
-// The reference: libb2's blake2b() and blake2s(), any digest length and
-// key. Where the build has no libb2 (i386) OpenSSL answers what it can:
-// BLAKE2B-512 and BLAKE2S-256 for full digests without a key, its
-// BLAKE2BMAC and BLAKE2SMAC for any length with a key; on Windows
-// libgcrypt, for the digest lengths it names. A case of none is skipped
-// (the self-test still covers those).
-bool reference(bool big, const std::uint8_t* p, std::size_t n, std::size_t d, const std::uint8_t* key,
-               std::size_t kk, std::string& out)
-{
-    std::uint8_t md[64];
-#if defined(QAV_LIBB2)
-    const int rc = big ? blake2b(md, p, kk ? key : nullptr, d, n, kk) : blake2s(md, p, kk ? key : nullptr, d, n, kk);
-    if (rc != 0)
-        throw std::runtime_error("libb2 refused the case");
-    out = hex(md, d);
-    return true;
-#elif !defined(_WIN32)
-    if (kk > 0) {
-        EVP_MAC* mac = EVP_MAC_fetch(nullptr, big ? "BLAKE2BMAC" : "BLAKE2SMAC", nullptr);
-        EVP_MAC_CTX* ctx = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
-        std::size_t size = d, len = 0;
-        const OSSL_PARAM params[] = {OSSL_PARAM_construct_size_t(OSSL_MAC_PARAM_SIZE, &size), OSSL_PARAM_END};
-        const bool ok = ctx != nullptr && EVP_MAC_init(ctx, key, kk, params) == 1 && EVP_MAC_update(ctx, p, n) == 1 &&
-                        EVP_MAC_final(ctx, md, &len, sizeof md) == 1 && len == d;
-        EVP_MAC_CTX_free(ctx);
-        EVP_MAC_free(mac);
-        if (!ok)
-            throw std::runtime_error("OpenSSL's BLAKE2 MAC refused the case");
-        out = hex(md, len);
-        return true;
-    }
-    if (d != (big ? 64u : 32u))
-        return false;
-    unsigned int len = 0;
-    EVP_MD* md_alg = EVP_MD_fetch(nullptr, big ? "BLAKE2B-512" : "BLAKE2S-256", nullptr);
-    const bool ok = md_alg != nullptr && EVP_Digest(p, n, md, &len, md_alg, nullptr) == 1;
-    EVP_MD_free(md_alg);
-    if (!ok)
-        throw std::runtime_error("OpenSSL has no BLAKE2 digest");
-    out = hex(md, len);
-    return true;
-#else
-    // libgcrypt: the digest lengths it names, keyed or not.
-    static const bool ready = [] {
-        const bool ok = gcry_check_version(nullptr) != nullptr;
-        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-        return ok;
-    }();
-    struct Algo {
-        bool big;
-        std::size_t d;
-        int algo;
-    };
-    static const Algo algos[] = {{true, 20, GCRY_MD_BLAKE2B_160},  {true, 32, GCRY_MD_BLAKE2B_256},
-                                 {true, 48, GCRY_MD_BLAKE2B_384},  {true, 64, GCRY_MD_BLAKE2B_512},
-                                 {false, 16, GCRY_MD_BLAKE2S_128}, {false, 20, GCRY_MD_BLAKE2S_160},
-                                 {false, 28, GCRY_MD_BLAKE2S_224}, {false, 32, GCRY_MD_BLAKE2S_256}};
-    for (const Algo& a : algos) {
-        if (a.big != big || a.d != d)
-            continue;
-        gcry_md_hd_t h;
-        if (!ready || gcry_md_open(&h, a.algo, 0) != 0)
-            throw std::runtime_error("libgcrypt has no BLAKE2");
-        if (kk > 0 && gcry_md_setkey(h, key, kk) != 0) {
-            gcry_md_close(h);
-            throw std::runtime_error("libgcrypt refused the BLAKE2 key");
-        }
-        gcry_md_write(h, p, n);
-        std::memcpy(md, gcry_md_read(h, a.algo), d);
-        gcry_md_close(h);
-        out = hex(md, d);
-        return true;
-    }
-    return false;
-#endif
-}
-
 // RFC 7693, Appendix A (BLAKE2b-512) and Appendix B (BLAKE2s-256) of "abc".
 TEST_P(Blake2Variant, AbcOfTheRfc)
 {
@@ -250,12 +166,12 @@ TEST_P(Blake2Variant, EveryLengthTo1100AgainstTheReference)
         for (std::size_t off : {0u, 3u}) {
             const auto* p = buf.data() + off;
             std::string theirs;
-            if (reference(c.big, p, n, c.max_digest, nullptr, 0, theirs)) {
+            if (ref::blake2_ref(c.big, p, n, c.max_digest, nullptr, 0, theirs)) {
                 ASSERT_EQ(c.oneshot(p, n, c.max_digest, nullptr, 0), theirs)
                     << c.name << ", length " << n << ", offset " << off;
                 ++compared;
             }
-            if (reference(c.big, p, n, d, keys.data(), kk, theirs)) {
+            if (ref::blake2_ref(c.big, p, n, d, keys.data(), kk, theirs)) {
                 ASSERT_EQ(c.oneshot(p, n, d, keys.data(), kk), theirs)
                     << c.name << ", length " << n << ", offset " << off << ", digest " << d << ", key " << kk;
                 ++compared;
@@ -276,7 +192,7 @@ TEST_P(Blake2Variant, RandomLengthsPastOneMiB)
         const std::size_t n = len(rng), d = i % 2 ? c.max_digest : 1 + rng() % c.max_digest,
                           kk = i % 3 ? rng() % (c.max_key + 1) : 0;
         std::string theirs;
-        if (!reference(c.big, buf.data(), n, d, keys.data(), kk, theirs))
+        if (!ref::blake2_ref(c.big, buf.data(), n, d, keys.data(), kk, theirs))
             continue;
         ASSERT_EQ(c.oneshot(buf.data(), n, d, keys.data(), kk), theirs)
             << c.name << ", length " << n << ", digest " << d << ", key " << kk;
@@ -295,7 +211,7 @@ TEST_P(Blake2Variant, EveryDigestAndKeyLength)
         for (std::size_t d = 1; d <= c.max_digest; ++d) {
             for (std::size_t kk = 0; kk <= c.max_key; ++kk) {
                 std::string theirs;
-                if (!reference(c.big, buf.data(), n, d, keys.data(), kk, theirs))
+                if (!ref::blake2_ref(c.big, buf.data(), n, d, keys.data(), kk, theirs))
                     continue;
                 ASSERT_EQ(c.oneshot(buf.data(), n, d, keys.data(), kk), theirs)
                     << c.name << ", length " << n << ", digest " << d << ", key " << kk;

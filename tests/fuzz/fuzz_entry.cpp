@@ -145,11 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t length = qav::algorithms_begin()->digest_size;
     const qav::Algorithm* algo = names_algorithm ? qav::find_algorithm(algname.data(), algname.size(), length)
                                                  : qav::algorithms_begin();
-    // The reference text of a digest of the length the name asked for.
+    // The reference text of a digest of the length the name asked for;
+    // empty where this build has none (BLAKE2-N without libb2).
     auto reference = [&](const std::uint8_t* p, std::size_t n) {
         if (length == algo->digest_size)
             return ref::by_name(algo->names.name, p, n);
-        return ref::shake(algo->names.name, p, n, length);
+        std::string text;
+        return ref::sized_ref(algo->names.name, p, n, length, text) ? text : std::string();
     };
     if (row.role == qav::Role::loader) {
         if (rc != (argc > 0 ? 40u : 0u))
@@ -183,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (row.role != qav::Role::init) {
             const bool none = row.role == qav::Role::digest ? absent : first != 2;
             const std::string want = reference(none ? nullptr : copy, none ? 0 : len);
-            if (got != want)
+            if (!want.empty() && got != want)
                 fail("wrong digest text", fn, got, want);
         } else {
             // The context it gave, continued with the message, gives its digest.
@@ -193,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string ctx = call(update, {fakehost::arg(got), args[1]}, urc);
             const std::string text = call(final, {fakehost::arg(ctx)}, frc);
             const std::string want = reference(second ? copy : nullptr, second ? len : 0);
-            if (urc != 0 || frc != 0 || text != want)
+            if (urc != 0 || frc != 0 || (!want.empty() && text != want))
                 fail("a context from QAVDigestInit did not give the digest", fn, text, want);
         }
     } else if (row.role == qav::Role::hmac || row.role == qav::Role::hmac_init) {
@@ -222,9 +224,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (urc != 0 || frc != 0)
                     fail("a context from QAVHmacInit was refused", fn, mac, "");
             }
-            const auto want = ref::hmac(algo->names.name, key, args[0].strlength, d, dn);
-            if (mac.size() != algo->text_size || ref::unhex(mac) != want)
-                fail("wrong HMAC", fn, mac, ref::hex_text(want.data(), want.size()));
+            std::string want;
+            if (length == algo->digest_size) {
+                const auto bytes = ref::hmac(algo->names.name, key, args[0].strlength, d, dn);
+                want = ref::hex_text(bytes.data(), bytes.size());
+            } else if (!ref::keyed_sized_ref(algo->names.name, key, args[0].strlength, d, dn, length, want)) {
+                want.clear();
+            }
+            const std::size_t size = length == algo->digest_size ? algo->text_size : 2 * length;
+            if (mac.size() != size || (!want.empty() && ref::unhex(mac) != ref::unhex(want)))
+                fail("wrong HMAC", fn, mac, want);
         }
     } else {
         // QAVDigestUpdate and QAVDigestFinal given any bytes: a context, or 449.
