@@ -1,6 +1,7 @@
 // BLAKE3's tree, streaming and one-shot, over the engine's hash_many.
 #include "qavblake3.h"
 
+#include "qavbatch.h"
 #include "qavfile.h"
 
 #include "engine/qavbytes.h"
@@ -11,10 +12,6 @@
 #include <cstring>
 
 #include <pthread.h>
-#if !defined(_WIN32)
-#include <sched.h>
-#include <unistd.h>
-#endif
 
 namespace qav::blake3 {
 
@@ -226,22 +223,6 @@ void children_parallel(const std::uint32_t key[8], std::uint8_t flags, const std
     std::memcpy(out, from, 2 * OUT_BYTES);
 }
 
-unsigned processors() noexcept
-{
-#if defined(_WIN32)
-    // winpthreads' count of the processors the process may run on.
-    const int n = pthread_num_processors_np();
-    return n > 0 ? static_cast<unsigned>(n) : 1;
-#else
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<unsigned>(n) : 1;
-#endif
-}
 
 }  // namespace
 

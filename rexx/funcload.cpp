@@ -47,6 +47,7 @@ constinit const FNCROW RXFNCTABLE[FNCROWS] = {
     ROW("QAVDigest", QAVDigest, Role::digest, "the digest of a string by any algorithm"),
     ROW("QAVHmac", QAVHmac, Role::hmac, "the HMAC of a string under a key"),
     ROW("QAVHmacInit", QAVHmacInit, Role::hmac_init, "a context for the HMAC of data that comes in pieces"),
+    ROW("QAVDigestFiles", QAVDigestFiles, Role::batch, "the digests of many files at once, on every core"),
 };
 
 constinit const char QAVMODULE[] = "QAVFUNC";

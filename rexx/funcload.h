@@ -28,6 +28,7 @@ enum class Role {
     final,
     hmac,           // QAVHmac: the HMAC of a string under a key
     hmac_init,      // QAVHmacInit: a context for an HMAC
+    batch,          // QAVDigestFiles: the digests of a stem of file names
 };
 
 struct FNCROW {
@@ -40,7 +41,7 @@ struct FNCROW {
     const char* what;
 };
 
-inline constexpr std::size_t FNCROWS = 15;
+inline constexpr std::size_t FNCROWS = 16;
 extern const FNCROW RXFNCTABLE[FNCROWS];
 
 // The name under which the host loads this library.

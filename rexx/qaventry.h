@@ -26,6 +26,7 @@ QAV_ENTRY(QAVDigestUpdate);
 QAV_ENTRY(QAVDigestFinal);
 QAV_ENTRY(QAVHmac);
 QAV_ENTRY(QAVHmacInit);
+QAV_ENTRY(QAVDigestFiles);
 
 namespace qav {
 

@@ -81,7 +81,7 @@ namespace qav {
 
 // Return codes of the package.
 inline constexpr HostRet RC_OK = 0;
-inline constexpr HostRet RC_BADCALL = 40;   // loaders called with arguments
+inline constexpr HostRet RC_BADCALL = 40;   // loaders called with arguments, or an argument out of range
 inline constexpr HostRet RC_NOARGS = 443;   // digest function without arguments
 inline constexpr HostRet RC_EMPTYARG = 444; // QAV_SHA given an absent or empty argument
 inline constexpr HostRet RC_STORAGE = 445;  // storage for the result refused
@@ -90,6 +90,7 @@ inline constexpr HostRet RC_FILE = 447;       // a file not read, and no variabl
 inline constexpr HostRet RC_VARIABLE = 448;   // the variable named for the reason cannot be set
 inline constexpr HostRet RC_CONTEXT = 449;    // not a context of the incremental functions
 inline constexpr HostRet RC_FORM = 450;       // no such form for a digest
+inline constexpr HostRet RC_STEM = 451;       // a stem of names with no count, or a name missing
 
 }  // namespace qav
 

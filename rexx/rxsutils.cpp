@@ -44,4 +44,29 @@ bool set_variable(const char* name, std::size_t namelen, const char* value, std:
     return (rc & ~RXSHV_NEWV) == 0 && (b.shvret & ~RXSHV_NEWV) == 0;
 }
 
+Fetched fetch_variable(const char* name, std::size_t namelen, char* buf, std::size_t size,
+                       std::size_t& length) noexcept
+{
+    SHVBLOCK b{};
+    b.shvnext = nullptr;
+    b.shvname.strptr = const_cast<char*>(name);
+    b.shvname.strlength = static_cast<HostLength>(namelen);
+    b.shvnamelen = static_cast<HostLength>(namelen);
+    b.shvvalue.strptr = buf;
+    b.shvvalue.strlength = static_cast<HostLength>(size);
+    b.shvvaluelen = static_cast<HostLength>(size);
+    b.shvcode = RXSHV_SYFET;
+    const auto rc = host::variable_pool(&b);
+    length = 0;
+    if ((rc & ~(RXSHV_NEWV | RXSHV_TRUNC)) != 0 || (b.shvret & ~(RXSHV_NEWV | RXSHV_TRUNC)) != 0 ||
+        b.shvvalue.strptr != buf)
+        return Fetched::refused;
+    if (b.shvret & RXSHV_NEWV)
+        return Fetched::unset;
+    if ((b.shvret & RXSHV_TRUNC) || b.shvvalue.strlength > size)
+        return Fetched::too_long;
+    length = b.shvvalue.strlength;
+    return Fetched::value;
+}
+
 }  // namespace qav

@@ -51,4 +51,14 @@ inline std::uint32_t COPYRESULT(const char* text, std::size_t count, std::size_t
 // host refuses the name or offers no variable pool.
 bool set_variable(const char* name, std::size_t namelen, const char* value, std::size_t valuelen) noexcept;
 
+// What fetching a caller's variable found.
+enum class Fetched { value, unset, too_long, refused };
+
+// The value of the caller's variable `name` (as set_variable takes it)
+// into buf, at most `size` bytes, its length in `length`: `unset` for a
+// variable that has no value, `too_long` when it does not fit, `refused`
+// when the host refuses the name or offers no variable pool.
+Fetched fetch_variable(const char* name, std::size_t namelen, char* buf, std::size_t size,
+                       std::size_t& length) noexcept;
+
 }  // namespace qav

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace fakehost {
 
@@ -71,11 +72,24 @@ fakehost::ApiRet QAV_APIENTRY RexxVariablePool(PSHVBLOCK b)
 {
     auto& s = fakehost::state();
     for (; b != nullptr; b = b->shvnext) {
-        if (b->shvcode != RXSHV_SYSET || s.refuse_variables) {
+        if ((b->shvcode != RXSHV_SYSET && b->shvcode != RXSHV_SYFET) || s.refuse_variables) {
             b->shvret = RXSHV_BADN;
             return RXSHV_BADN;
         }
         std::string name(b->shvname.strptr, b->shvname.strlength);
+        if (b->shvcode == RXSHV_SYFET) {
+            // As the interpreters do: the caller's buffer, cut to its length.
+            ++s.fetches;
+            auto it = s.variables.find(name);
+            const std::string value = it != s.variables.end() ? it->second : name;
+            const std::size_t room = b->shvvaluelen;
+            const std::size_t n = value.size() < room ? value.size() : room;
+            std::memcpy(b->shvvalue.strptr, value.data(), n);
+            b->shvvalue.strlength = static_cast<qav::HostLength>(n);
+            b->shvret = static_cast<unsigned char>((it == s.variables.end() ? RXSHV_NEWV : RXSHV_OK) |
+                                                   (value.size() > room ? RXSHV_TRUNC : RXSHV_OK));
+            continue;
+        }
         b->shvret = s.variables.count(name) ? RXSHV_OK : RXSHV_NEWV;
         s.variables[name] = std::string(b->shvvalue.strptr, b->shvvalue.strlength);
     }

@@ -35,7 +35,8 @@ struct State {
     unsigned long refuse_registration = 0;  // code the registration services answer
     bool refuse_allocation = false;
     std::vector<std::size_t> allocations;     // sizes handed out
-    std::map<std::string, std::string> variables;  // set through the variable pool
+    std::map<std::string, std::string> variables;  // set through the variable pool, or for it to fetch
+    std::size_t fetches = 0;                       // fetches through the variable pool
     bool refuse_variables = false;             // answer RXSHV_BADN
 };
 

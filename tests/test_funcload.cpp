@@ -25,7 +25,7 @@ const Row kTable[] = {
     {"QAVDigestUpdate", "QAVDigestUpdate"}, {"QAVDigestFinal", "QAVDigestFinal"},
     {"QAV_SHA256", "QAV_SHA256"},           {"QAV_SHA512", "QAV_SHA512"},
     {"QAVDigest", "QAVDigest"},             {"QAVHmac", "QAVHmac"},
-    {"QAVHmacInit", "QAVHmacInit"},
+    {"QAVHmacInit", "QAVHmacInit"},         {"QAVDigestFiles", "QAVDigestFiles"},
 };
 
 class Loaders : public ::testing::Test {

@@ -8,6 +8,7 @@
 // host's result buffer (absent, or 0 to 300 bytes); byte 4 picks an
 // algorithm for the functions that take one, or, from 0xF0 on, makes the
 // name of the algorithm the message's bytes; the rest is the message.
+// QAVDigestFiles gets stems of one name, a file of the message.
 #include "../fakehost.h"
 #include "../reference.h"
 #include "rexx/funcload.h"
@@ -94,14 +95,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the function's first and second arguments are.
     std::string first_text;
-    if (row.role == qav::Role::file)
+    if (row.role == qav::Role::file || row.role == qav::Role::batch)
         first_text = message_file(copy, first == 2 ? len : 0);
+    // QAVDigestFiles: a stem of that one file.
+    const std::string names_stem = "NAMES", sums_stem = "SUMS";
+    if (row.role == qav::Role::batch) {
+        fakehost::state().variables["NAMES.0"] = "1";
+        fakehost::state().variables["NAMES.1"] = first_text;
+    }
     fakehost::Arg args[3];
     for (auto& a : args) {
         a.strptr = nullptr;
         a.strlength = 0;
     }
-    if (row.role == qav::Role::file) {
+    if (row.role == qav::Role::batch) {
+        args[0] = fakehost::arg(names_stem);
+        args[1] = fakehost::arg(sums_stem);
+        if ((argshape >> 3) & 1)
+            args[2] = fakehost::arg(algname);
+    } else if (row.role == qav::Role::file) {
         args[0] = fakehost::arg(first_text);
     } else if (row.role == qav::Role::init) {
         if (first > 0)
@@ -113,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args[0].strlength = static_cast<qav::HostLength>(len);
     }
     const bool second = (argshape >> 3) & 1;
-    if (second && (row.role == qav::Role::digest || row.role == qav::Role::file || row.role == qav::Role::hmac_init))
+    if (row.role == qav::Role::batch) {
+    } else if (second && (row.role == qav::Role::digest || row.role == qav::Role::file || row.role == qav::Role::hmac_init))
         args[1] = fakehost::arg(algname);
     else if (second) {
         args[1].strptr = reinterpret_cast<char*>(copy);
@@ -141,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  ((row.role == qav::Role::digest || row.role == qav::Role::file ||
                                    row.role == qav::Role::hmac_init) &&
                                   argc > 1 && second) ||
-                                 (row.role == qav::Role::hmac && argc > 2);
+                                 ((row.role == qav::Role::hmac || row.role == qav::Role::batch) && argc > 2 &&
+                                  (row.role != qav::Role::batch || second));
     std::size_t length = qav::algorithms_begin()->digest_size;
     const qav::Algorithm* algo = names_algorithm ? qav::find_algorithm(algname.data(), algname.size(), length)
                                                  : qav::algorithms_begin();
@@ -197,6 +211,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string want = reference(second ? copy : nullptr, second ? len : 0);
             if (urc != 0 || frc != 0 || (!want.empty() && text != want))
                 fail("a context from QAVDigestInit did not give the digest", fn, text, want);
+        }
+    } else if (row.role == qav::Role::batch) {
+        if (argc < 2) {
+            if (rc != 443 || !untouched)
+                fail("QAVDigestFiles without its stems must give 443 with the result untouched", fn, got, "");
+        } else if (algo == nullptr) {
+            if (rc != 446 || !untouched)
+                fail("an unknown algorithm must give 446 with the result untouched", fn, got, algname);
+        } else {
+            const std::string want = reference(first == 2 ? copy : nullptr, first == 2 ? len : 0);
+            const std::string sum = fakehost::state().variables["SUMS.1"];
+            if (rc != 0 || got != "0" || fakehost::state().variables["SUMS.0"] != "1")
+                fail("QAVDigestFiles of one readable file failed", fn, got, "0");
+            if (!want.empty() && sum != want)
+                fail("wrong digest text from QAVDigestFiles", fn, sum, want);
         }
     } else if (row.role == qav::Role::hmac || row.role == qav::Role::hmac_init) {
         const bool one_shot = row.role == qav::Role::hmac;

@@ -1,0 +1,285 @@
+// The batch: a ring of slots between the caller's thread, which fills
+// them with names and empties them of results in order, and the workers,
+// which take the slots in turn and digest their files.
+#include "qavbatch.h"
+
+#include "qavfile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace qav {
+
+unsigned processors() noexcept
+{
+#if defined(_WIN32)
+    // winpthreads' count of the processors the process may run on.
+    const int n = pthread_num_processors_np();
+    return n > 0 ? static_cast<unsigned>(n) : 1;
+#else
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<unsigned>(n) : 1;
+#endif
+}
+
+unsigned batch_threads() noexcept
+{
+    const char* e = std::getenv("QAV_THREADS");
+    if (e != nullptr && *e >= '1' && *e <= '9') {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(e, &end, 10);
+        if (*end == '\0' && n <= MAX_THREADS)
+            return static_cast<unsigned>(n);
+    }
+    return processors();
+}
+
+namespace {
+
+constexpr std::size_t PATH_ROOM = 4096;
+
+enum class State : unsigned char {
+    free,     // no name in it
+    pending,  // a name for the workers
+    serial,   // a name for the caller's thread, read in its place in the order
+    taken,    // a worker's
+    done,     // a result to hand back
+};
+
+struct Slot {
+    State state = State::free;
+    int err = 0;
+    char path[PATH_ROOM];
+    std::uint8_t digest[MAX_OUT];
+};
+
+struct Ring {
+    const Algorithm& algo;
+    std::size_t length;
+    Slot* slots;
+    std::size_t size;
+    std::size_t filled = 0;   // names given out: the index of the next slot to fill
+    std::size_t next = 0;     // the next a worker may take
+    bool closing = false;     // no more names come
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t work = PTHREAD_COND_INITIALIZER;   // a name to take, or closing
+    pthread_cond_t ready = PTHREAD_COND_INITIALIZER;  // a result
+};
+
+// A read, retried when interrupted: the workers take no signals, but the
+// caller's thread may read here too.
+ssize_t read_some(int fd, std::uint8_t* buf, std::size_t size) noexcept
+{
+    ssize_t got;
+    do
+        got = read(fd, buf, size);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// Opens a name for a worker. It opens without waiting, so that a name
+// that has become a FIFO since the caller looked does not hold the
+// worker: that one goes back to the caller's thread (EAGAIN).
+int open_for_worker(const char* path, int& fd) noexcept
+{
+#if defined(_WIN32)
+    return sys::open_file(path, fd);
+#else
+    do
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int err = errno;
+        close(fd);
+        return err;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        close(fd);
+        return EISDIR;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return EAGAIN;
+    }
+    return 0;
+#endif
+}
+
+// The digest of a regular file, read in pieces into buf.
+int digest_open_file(const Algorithm& algo, std::size_t length, int fd, std::uint8_t* buf,
+                     std::uint8_t* digest) noexcept
+{
+    Stream s;
+    algo.init(s, length != 0 ? length : algo.digest_size);
+    ssize_t got;
+    while ((got = read_some(fd, buf, FILE_CHUNK)) > 0)
+        algo.update(s, buf, static_cast<std::size_t>(got));
+    if (got < 0)
+        return errno;
+    algo.final(s, digest);
+    return 0;
+}
+
+// Whether a name is read on the caller's thread: standard input, which
+// the package reads where it stands, and whatever is not a regular file
+// or a directory (a FIFO, a device), which may wait or be read only once.
+bool serial_name(const char* path) noexcept
+{
+    if (std::strcmp(path, STDIN_NAME) == 0)
+        return true;
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// A worker's next slot, or null when no more come.
+Slot* take(Ring& r) noexcept
+{
+    pthread_mutex_lock(&r.lock);
+    Slot* got = nullptr;
+    for (;;) {
+        while (r.next < r.filled && got == nullptr) {
+            Slot& s = r.slots[r.next++ % r.size];
+            if (s.state == State::pending) {
+                s.state = State::taken;
+                got = &s;
+            }
+        }
+        if (got != nullptr || r.closing)
+            break;
+        pthread_cond_wait(&r.work, &r.lock);
+    }
+    pthread_mutex_unlock(&r.lock);
+    return got;
+}
+
+void finish(Ring& r, Slot& s, int err) noexcept
+{
+    pthread_mutex_lock(&r.lock);
+    s.err = err;
+    s.state = err == EAGAIN ? State::serial : State::done;
+    pthread_cond_signal(&r.ready);
+    pthread_mutex_unlock(&r.lock);
+}
+
+void* worker(void* arg) noexcept
+{
+    Ring& r = *static_cast<Ring*>(arg);
+    std::uint8_t* buf = sys::alloc_chunks(1);
+    for (Slot* s; (s = take(r)) != nullptr;) {
+        int fd = -1;
+        int err = buf == nullptr ? ENOMEM : open_for_worker(s->path, fd);
+        if (err == 0) {
+            err = digest_open_file(r.algo, r.length, fd, buf, s->digest);
+            close(fd);
+        }
+        finish(r, *s, err);
+    }
+    sys::free_chunks(buf);
+    return nullptr;
+}
+
+// Everything on the caller's thread, one file after another.
+std::size_t serial_batch(const Algorithm& algo, std::size_t length, std::size_t n, BatchCaller& caller) noexcept
+{
+    std::size_t failed = 0;
+    char path[PATH_ROOM];
+    std::uint8_t digest[MAX_OUT];
+    for (std::size_t i = 0; i < n; ++i) {
+        int err = caller.name(i, path, sizeof path);
+        if (err == 0)
+            err = digest_file(algo, path, digest, length);
+        failed += err != 0;
+        if (!caller.result(i, err, err == 0 ? digest : nullptr))
+            break;
+    }
+    return failed;
+}
+
+}  // namespace
+
+std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t n, BatchCaller& caller,
+                         unsigned threads) noexcept
+{
+    if (threads > MAX_THREADS)
+        threads = MAX_THREADS;
+    if (threads <= 1 || n <= 1)
+        return serial_batch(algo, length, n, caller);
+
+    // Enough slots that every worker finds one while the oldest is read.
+    Ring r{algo, length, nullptr, 4 * std::size_t{threads} + 16};
+    r.slots = new (std::nothrow) Slot[r.size];
+    pthread_t pool[MAX_THREADS];
+    unsigned started = 0;
+    if (r.slots != nullptr)
+        while (started < threads && sys::start_thread(pool[started], worker, &r))
+            ++started;
+    if (started == 0) {
+        delete[] r.slots;
+        return serial_batch(algo, length, n, caller);
+    }
+
+    std::size_t failed = 0, emitted = 0;
+    while (emitted < n) {
+        // Names into every free slot, each given to the workers at once.
+        while (r.filled < n && r.filled - emitted < r.size) {
+            Slot& s = r.slots[r.filled % r.size];
+            s.err = caller.name(r.filled, s.path, sizeof s.path);
+            const State state = s.err != 0 ? State::done : serial_name(s.path) ? State::serial : State::pending;
+            pthread_mutex_lock(&r.lock);
+            s.state = state;
+            ++r.filled;
+            r.closing = r.filled == n;
+            if (state == State::pending || r.closing)
+                pthread_cond_broadcast(&r.work);
+            pthread_mutex_unlock(&r.lock);
+        }
+        // The oldest result, in the order of the names.
+        Slot& s = r.slots[emitted % r.size];
+        pthread_mutex_lock(&r.lock);
+        while (s.state == State::pending || s.state == State::taken)
+            pthread_cond_wait(&r.ready, &r.lock);
+        pthread_mutex_unlock(&r.lock);
+        if (s.state == State::serial)
+            s.err = digest_file(algo, s.path, s.digest, length);
+        failed += s.err != 0;
+        const bool go_on = caller.result(emitted, s.err, s.err == 0 ? s.digest : nullptr);
+        pthread_mutex_lock(&r.lock);
+        s.state = State::free;
+        ++emitted;
+        if (!go_on) {
+            // No more names; what the workers hold they finish unheeded.
+            r.closing = true;
+            r.next = r.filled;
+            pthread_cond_broadcast(&r.work);
+        }
+        pthread_mutex_unlock(&r.lock);
+        if (!go_on)
+            break;
+    }
+    for (unsigned i = 0; i < started; ++i)
+        pthread_join(pool[i], nullptr);
+    pthread_mutex_destroy(&r.lock);
+    pthread_cond_destroy(&r.work);
+    pthread_cond_destroy(&r.ready);
+    delete[] r.slots;
+    return failed;
+}
+
+}  // namespace qav

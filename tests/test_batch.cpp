@@ -1,0 +1,231 @@
+// QAVDigestFiles as the host calls it: the same answers as QAVFileDigest
+// file by file, in the order of the names, whatever the number of
+// threads; standard input and FIFOs read in their place; the stems it
+// refuses.
+#include "fakehost.h"
+#include "reference.h"
+
+#include "digest/qavbatch.h"
+#include "rexx/qaventry.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using fakehost::arg;
+using fakehost::Result;
+
+namespace {
+
+std::string call(fakehost::EntryFn fn, std::vector<fakehost::Arg> args)
+{
+    Result r(256);
+    const qav::HostRet rc = fn("F", static_cast<qav::HostCount>(args.size()), args.data(), "Q", &r.rx);
+    return rc == 0 ? r.value() : "rc=" + std::to_string(rc);
+}
+
+// What QAVFileDigest gives for one file: its digest, or '' and the reason.
+struct One {
+    std::string sum, reason;
+};
+One file_digest(const std::string& path, const std::string& alg)
+{
+    const std::string var = "WHY";
+    One o;
+    o.sum = call(QAVFileDigest, {arg(path), arg(alg), arg(var)});
+    o.reason = fakehost::state().variables[var];
+    return o;
+}
+
+std::size_t open_fds()
+{
+    std::size_t n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    for (dirent* e; d != nullptr && (e = readdir(d)) != nullptr;)
+        n += e->d_name[0] != '.';
+    if (d != nullptr)
+        closedir(d);
+    return n;
+}
+
+class DigestFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakehost::reset();
+        char tmpl[] = "/tmp/qavbatch.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
+
+    std::string file(const std::string& name, std::size_t size, std::uint32_t seed)
+    {
+        const std::string path = dir + "/" + name;
+        const auto bytes = ref::pattern(size, seed);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    // names.0 and names.i as a program sets them.
+    void names(const std::vector<std::string>& list)
+    {
+        auto& v = fakehost::state().variables;
+        v["NAMES.0"] = std::to_string(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            v["NAMES." + std::to_string(i + 1)] = list[i];
+    }
+    std::string batch(const std::string& alg, const std::string& threads, bool reasons = true)
+    {
+        std::vector<fakehost::Arg> args = {arg(n_), arg(s_), arg(alg), reasons ? arg(r_) : fakehost::omitted(),
+                                           arg(threads)};
+        return call(QAVDigestFiles, args);
+    }
+    std::string var(const std::string& name) { return fakehost::state().variables[name]; }
+
+    std::string dir;
+    const std::string n_ = "names", s_ = "Sums.", r_ = "why";
+};
+
+// Every kind of name in one list, against QAVFileDigest one by one, on
+// one thread, on a few and on more than there are files.
+TEST_F(DigestFiles, SameAnswersAsFileDigestInTheOrderOfTheNames)
+{
+    std::vector<std::string> list = {
+        file("empty", 0, 1),       file("one", 1, 2),         file("block", 64, 3),   dir,
+        dir + "/missing",          file("big", (1 << 21) + 7, 4), std::string("bad\0name", 8),
+        file("odd", 1000, 5),      "",
+    };
+    for (int i = 0; i < 40; ++i)
+        list.push_back(file("f" + std::to_string(i), static_cast<std::size_t>(i * 131), 10 + i));
+    const std::size_t fds = open_fds();
+    for (const std::string alg : {"MD5", "SHA", "SHA256", "BLAKE3", "CRC", "SHAKE128-512", "BLAKE2b-160"}) {
+        std::vector<One> want;
+        for (const auto& p : list)
+            want.push_back(file_digest(p, alg));
+        std::size_t failed = 0;
+        for (const auto& w : want)
+            failed += w.sum.empty();
+        ASSERT_EQ(failed, 4u) << alg;  // the directory, the missing file, the NUL and the empty name
+        for (const std::string threads : {"1", "3", "64"}) {
+            fakehost::reset();
+            names(list);
+            ASSERT_EQ(batch(alg, threads), std::to_string(failed)) << alg << " on " << threads;
+            ASSERT_EQ(var("SUMS.0"), std::to_string(list.size()));
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                ASSERT_EQ(var("SUMS." + std::to_string(i + 1)), want[i].sum) << alg << " " << list[i];
+                ASSERT_EQ(var("WHY." + std::to_string(i + 1)), want[i].reason) << alg << " " << list[i];
+            }
+        }
+    }
+    EXPECT_EQ(var("WHY.4"), "Is a directory");
+    EXPECT_EQ(var("WHY.5"), "No such file or directory");
+    EXPECT_EQ(open_fds(), fds) << "a descriptor left open";
+}
+
+// Standard input twice, as md5sum - - reads it: all of it for the first,
+// nothing for the second; and a FIFO between files whose writer waits
+// for its reader, read in its place.
+TEST_F(DigestFiles, StandardInputAndFifoReadInTheirPlace)
+{
+    const std::string in = file("stdin", 5000, 7), fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto content = ref::pattern(3000, 8);
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(fd);
+    });
+    std::vector<std::string> list;
+    std::vector<std::vector<std::uint8_t>> want;
+    for (int i = 0; i < 30; ++i) {
+        list.push_back(file("a" + std::to_string(i), 70000, 20 + i));
+        want.push_back(ref::pattern(70000, 20 + i));
+    }
+    const auto put = [&](std::size_t at, const std::string& name, std::vector<std::uint8_t> bytes) {
+        list.insert(list.begin() + static_cast<long>(at), name);
+        want.insert(want.begin() + static_cast<long>(at), std::move(bytes));
+    };
+    put(3, "/dev/stdin", ref::pattern(5000, 7));
+    put(10, fifo, content);
+    put(20, "/dev/stdin", {});
+    const int saved = dup(0);
+    const int fd = open(in.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(dup2(fd, 0), 0);
+    close(fd);
+    names(list);
+    const std::string rc = batch("SHA256", "8");
+    dup2(saved, 0);
+    close(saved);
+    writer.join();
+    ASSERT_EQ(rc, "0");
+    for (std::size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(var("SUMS." + std::to_string(i + 1)), ref::by_name("SHA256", want[i].data(), want[i].size()))
+            << list[i];
+}
+
+// Many more files than slots: each result where its name was.
+TEST_F(DigestFiles, ManyFilesKeepTheirOrder)
+{
+    std::vector<std::string> list;
+    for (int i = 0; i < 2000; ++i)
+        list.push_back(file("m" + std::to_string(i), static_cast<std::size_t>(i % 300), static_cast<std::uint32_t>(i)));
+    names(list);
+    ASSERT_EQ(batch("MD5", "15", false), "0");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto b = ref::pattern(i % 300, static_cast<std::uint32_t>(i));
+        ASSERT_EQ(var("SUMS." + std::to_string(i + 1)), ref::md5(b.data(), b.size())) << i;
+    }
+    EXPECT_EQ(fakehost::state().variables.count("WHY.1"), 0u);
+}
+
+// What is refused, with nothing set: no names.0, one that is no whole
+// number, a missing names.i; an unknown algorithm; a thread count that is
+// no whole number from 1 on; too few arguments.
+TEST_F(DigestFiles, BadStemsAndArgumentsAreRefusedBeforeAnyResult)
+{
+    const std::string f = file("x", 10, 1);
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> vars;
+        std::string alg, threads, rc;
+    };
+    const std::vector<Case> cases = {
+        {{}, "MD5", "2", "rc=451"},
+        {{{"NAMES.0", "two"}}, "MD5", "2", "rc=451"},
+        {{{"NAMES.0", "-1"}}, "MD5", "2", "rc=451"},
+        {{{"NAMES.0", "1.5"}}, "MD5", "2", "rc=451"},
+        {{{"NAMES.0", "3"}, {"NAMES.1", f}, {"NAMES.3", f}}, "MD5", "2", "rc=451"},
+        {{{"NAMES.0", "1"}, {"NAMES.1", f}}, "MD6", "2", "rc=446"},
+        {{{"NAMES.0", "1"}, {"NAMES.1", f}}, "MD5", "0", "rc=40"},
+        {{{"NAMES.0", "1"}, {"NAMES.1", f}}, "MD5", "many", "rc=40"},
+        {{{"NAMES.0", " 1 "}, {"NAMES.1", f}}, "MD5", "", "0"},
+        {{{"NAMES.0", "0"}}, "MD5", "2", "0"},
+    };
+    for (const Case& c : cases) {
+        fakehost::reset();
+        for (const auto& [k, v] : c.vars)
+            fakehost::state().variables[k] = v;
+        const std::size_t before = fakehost::state().variables.size();
+        EXPECT_EQ(batch(c.alg, c.threads), c.rc) << c.alg << " " << c.threads;
+        if (c.rc != "0") {
+            EXPECT_EQ(fakehost::state().variables.size(), before) << "a variable set by a refused call";
+        }
+    }
+    EXPECT_EQ(call(QAVDigestFiles, {arg("names")}), "rc=443");
+    // A host that takes no variables: never a success.
+    fakehost::reset();
+    names({f});
+    fakehost::state().refuse_variables = true;
+    EXPECT_NE(batch("MD5", "2"), "0");
+}
+
+}  // namespace
