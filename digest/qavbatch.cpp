@@ -5,6 +5,7 @@
 
 #include "qavfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,10 @@ namespace {
 
 constexpr std::size_t PATH_ROOM = 4096;
 
+// Names that wait before idle workers are woken for them, unless there
+// are already as many as there are idle workers.
+constexpr std::size_t WAKE_RUN = 16;
+
 enum class State : unsigned char {
     free,     // no name in it
     pending,  // a name for the workers
@@ -63,6 +68,7 @@ enum class State : unsigned char {
 struct Slot {
     State state = State::free;
     int err = 0;
+    std::size_t index = 0;
     char path[PATH_ROOM];
     std::uint8_t digest[MAX_OUT];
 };
@@ -74,6 +80,10 @@ struct Ring {
     std::size_t size;
     std::size_t filled = 0;   // names given out: the index of the next slot to fill
     std::size_t next = 0;     // the next a worker may take
+    std::size_t emitted = 0;  // results handed back: the index of the oldest slot
+    std::size_t pending = 0;  // names no worker has taken yet
+    unsigned idle = 0;        // workers waiting for a name
+    bool waiting = false;     // the caller's thread waits for the oldest
     bool closing = false;     // no more names come
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t work = PTHREAD_COND_INITIALIZER;   // a name to take, or closing
@@ -91,14 +101,19 @@ ssize_t read_some(int fd, std::uint8_t* buf, std::size_t size) noexcept
     return got;
 }
 
-// Opens a name for a worker. It opens without waiting, so that a name
-// that has become a FIFO since the caller looked does not hold the
-// worker: that one goes back to the caller's thread (EAGAIN).
+// Opens a name for a worker: a regular file, or EISDIR. Anything else (a
+// FIFO, a device) goes back to the caller's thread (EAGAIN) unopened, so
+// that a FIFO's writer never sees a reader come and go; the open does not
+// wait, so that a name that became a FIFO after the look does not hold
+// the worker either.
 int open_for_worker(const char* path, int& fd) noexcept
 {
 #if defined(_WIN32)
     return sys::open_file(path, fd);
 #else
+    struct stat look;
+    if (stat(path, &look) == 0 && !S_ISREG(look.st_mode))
+        return S_ISDIR(look.st_mode) ? EISDIR : EAGAIN;
     do
         fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
@@ -137,17 +152,6 @@ int digest_open_file(const Algorithm& algo, std::size_t length, int fd, std::uin
     return 0;
 }
 
-// Whether a name is read on the caller's thread: standard input, which
-// the package reads where it stands, and whatever is not a regular file
-// or a directory (a FIFO, a device), which may wait or be read only once.
-bool serial_name(const char* path) noexcept
-{
-    if (std::strcmp(path, STDIN_NAME) == 0)
-        return true;
-    struct stat st;
-    return stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-}
-
 // A worker's next slot, or null when no more come.
 Slot* take(Ring& r) noexcept
 {
@@ -158,15 +162,31 @@ Slot* take(Ring& r) noexcept
             Slot& s = r.slots[r.next++ % r.size];
             if (s.state == State::pending) {
                 s.state = State::taken;
+                --r.pending;
                 got = &s;
             }
         }
         if (got != nullptr || r.closing)
             break;
+        ++r.idle;
         pthread_cond_wait(&r.work, &r.lock);
+        --r.idle;
     }
     pthread_mutex_unlock(&r.lock);
     return got;
+}
+
+// A taken slot's file digested: 0, its errno, or EAGAIN for a name that
+// is the caller's thread's to read.
+int digest_slot(const Ring& r, Slot& s, std::uint8_t* buf) noexcept
+{
+    int fd = -1;
+    int err = buf == nullptr ? ENOMEM : open_for_worker(s.path, fd);
+    if (err == 0) {
+        err = digest_open_file(r.algo, r.length, fd, buf, s.digest);
+        close(fd);
+    }
+    return err;
 }
 
 void finish(Ring& r, Slot& s, int err) noexcept
@@ -174,7 +194,8 @@ void finish(Ring& r, Slot& s, int err) noexcept
     pthread_mutex_lock(&r.lock);
     s.err = err;
     s.state = err == EAGAIN ? State::serial : State::done;
-    pthread_cond_signal(&r.ready);
+    if (r.waiting && s.index == r.emitted)
+        pthread_cond_signal(&r.ready);
     pthread_mutex_unlock(&r.lock);
 }
 
@@ -182,15 +203,8 @@ void* worker(void* arg) noexcept
 {
     Ring& r = *static_cast<Ring*>(arg);
     std::uint8_t* buf = sys::alloc_chunks(1);
-    for (Slot* s; (s = take(r)) != nullptr;) {
-        int fd = -1;
-        int err = buf == nullptr ? ENOMEM : open_for_worker(s->path, fd);
-        if (err == 0) {
-            err = digest_open_file(r.algo, r.length, fd, buf, s->digest);
-            close(fd);
-        }
-        finish(r, *s, err);
-    }
+    for (Slot* s; (s = take(r)) != nullptr;)
+        finish(r, *s, digest_slot(r, *s, buf));
     sys::free_chunks(buf);
     return nullptr;
 }
@@ -225,44 +239,88 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     // Enough slots that every worker finds one while the oldest is read.
     Ring r{algo, length, nullptr, 4 * std::size_t{threads} + 16};
     r.slots = new (std::nothrow) Slot[r.size];
-    pthread_t pool[MAX_THREADS];
-    unsigned started = 0;
-    if (r.slots != nullptr)
-        while (started < threads && sys::start_thread(pool[started], worker, &r))
-            ++started;
-    if (started == 0) {
+    std::uint8_t* buf = sys::alloc_chunks(1);
+    if (r.slots == nullptr || buf == nullptr) {
         delete[] r.slots;
+        sys::free_chunks(buf);
         return serial_batch(algo, length, n, caller);
     }
+    // Workers start as the work asks for them: one more each round in
+    // which names wait and no worker is idle, so that small files, which
+    // the caller's thread hands out slower than one worker reads them,
+    // start few, and large ones all. One that cannot start leaves the
+    // work to those there are, the caller's thread among them.
+    pthread_t pool[MAX_THREADS];
+    unsigned started = 0;
+    bool can_start = true;
 
+    // The caller's thread hands out names and takes back results in runs,
+    // waking the workers for a run of names rather than for each, and
+    // digests the oldest itself when no worker has taken it: where the
+    // names come slower than the workers read (small files), that keeps
+    // every thread off the futex.
     std::size_t failed = 0, emitted = 0;
-    while (emitted < n) {
-        // Names into every free slot, each given to the workers at once.
-        while (r.filled < n && r.filled - emitted < r.size) {
-            Slot& s = r.slots[r.filled % r.size];
-            s.err = caller.name(r.filled, s.path, sizeof s.path);
-            const State state = s.err != 0 ? State::done : serial_name(s.path) ? State::serial : State::pending;
-            pthread_mutex_lock(&r.lock);
-            s.state = state;
-            ++r.filled;
-            r.closing = r.filled == n;
-            if (state == State::pending || r.closing)
-                pthread_cond_broadcast(&r.work);
+    bool go_on = true;
+    while (go_on && emitted < n) {
+        // Names into every free slot. Standard input is the caller's
+        // thread's, read where it stands.
+        const std::size_t from = r.filled, limit = std::min(n, emitted + r.size);
+        std::size_t fresh = 0;
+        for (std::size_t i = from; i < limit; ++i) {
+            Slot& s = r.slots[i % r.size];
+            s.index = i;
+            s.err = caller.name(i, s.path, sizeof s.path);
+            s.state = s.err != 0                             ? State::done
+                      : std::strcmp(s.path, STDIN_NAME) == 0 ? State::serial
+                                                             : State::pending;
+            fresh += s.state == State::pending;
+        }
+        pthread_mutex_lock(&r.lock);
+        r.filled = limit;
+        r.pending += fresh;
+        r.closing = limit == n;
+        if (r.idle > 0 && (r.closing || r.pending >= std::min<std::size_t>(r.idle, WAKE_RUN)))
+            pthread_cond_broadcast(&r.work);
+        if (can_start && started < threads && r.idle == 0 && r.pending > 1) {
+            const std::size_t want = std::min<std::size_t>(threads - started, (r.pending + 1) / 2);
             pthread_mutex_unlock(&r.lock);
+            for (std::size_t k = 0; k < want && can_start; ++k) {
+                can_start = sys::start_thread(pool[started], worker, &r);
+                started += can_start;
+            }
+            pthread_mutex_lock(&r.lock);
         }
         // The oldest result, in the order of the names.
-        Slot& s = r.slots[emitted % r.size];
-        pthread_mutex_lock(&r.lock);
-        while (s.state == State::pending || s.state == State::taken)
+        Slot& oldest = r.slots[emitted % r.size];
+        if (oldest.state == State::pending) {
+            oldest.state = State::taken;
+            --r.pending;
+            pthread_mutex_unlock(&r.lock);
+            finish(r, oldest, digest_slot(r, oldest, buf));
+            pthread_mutex_lock(&r.lock);
+        }
+        r.waiting = true;
+        while (oldest.state == State::taken)
             pthread_cond_wait(&r.ready, &r.lock);
+        r.waiting = false;
+        // With it, every result done after it.
+        std::size_t end = emitted + 1;
+        while (end < r.filled && (r.slots[end % r.size].state == State::done ||
+                                  r.slots[end % r.size].state == State::serial))
+            ++end;
         pthread_mutex_unlock(&r.lock);
-        if (s.state == State::serial)
-            s.err = digest_file(algo, s.path, s.digest, length);
-        failed += s.err != 0;
-        const bool go_on = caller.result(emitted, s.err, s.err == 0 ? s.digest : nullptr);
+        std::size_t i = emitted;
+        for (; i < end && go_on; ++i) {
+            Slot& s = r.slots[i % r.size];
+            if (s.state == State::serial)
+                s.err = digest_file(algo, s.path, s.digest, length);
+            failed += s.err != 0;
+            go_on = caller.result(i, s.err, s.err == 0 ? s.digest : nullptr);
+        }
         pthread_mutex_lock(&r.lock);
-        s.state = State::free;
-        ++emitted;
+        for (std::size_t k = emitted; k < i; ++k)
+            r.slots[k % r.size].state = State::free;
+        r.emitted = emitted = i;
         if (!go_on) {
             // No more names; what the workers hold they finish unheeded.
             r.closing = true;
@@ -270,9 +328,8 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
             pthread_cond_broadcast(&r.work);
         }
         pthread_mutex_unlock(&r.lock);
-        if (!go_on)
-            break;
     }
+    sys::free_chunks(buf);
     for (unsigned i = 0; i < started; ++i)
         pthread_join(pool[i], nullptr);
     pthread_mutex_destroy(&r.lock);

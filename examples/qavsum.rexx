@@ -16,8 +16,8 @@
    its own, so file names with blanks arrive whole. Run without it
    (regina qavsum ..., or ooRexx's rexx qavsum ...), the interpreter hands
    the whole command line over as one string, which qavsum splits into
-   words itself. The library reads the files (QAVFileDigest), so no file
-   is ever held in a REXX string.                                        */
+   words itself. The library reads the files, in batches on every core
+   (QAVDigestFiles), so no file is ever held in a REXX string.                                        */
 options NOEXT_COMMANDS_AS_FUNCS   /* Regina's; ooRexx ignores it */
 signal on novalue name novalue
 numeric digits 18                 /* line numbers and counts past 10**9 stay whole */
@@ -173,8 +173,8 @@ if QAVLoadOk() = 0 then do
   call charout 'stderr', me': cannot load the QAVFUNC package (libqavfunc.so)' || nl
   exit 1
 end
-if RxFuncQuery('QAVFileDigest') \= 0 then do
-  call charout 'stderr', me': the QAVFUNC package is too old: it has no QAVFileDigest' || nl
+if RxFuncQuery('QAVDigestFiles') \= 0 then do
+  call charout 'stderr', me': the QAVFUNC package is too old: it has no QAVDigestFiles' || nl
   exit 1
 end
 
@@ -208,12 +208,28 @@ else do
   form = 'hex'
   if b64 then form = 'base64'
   if raw then form = 'binary'
+  if issum & \raw then form = ''  /* its own text */
+  /* The files in batches read on every core, the first ones small so
+     that output begins at once. */
+  nb = 0; bsize = 8
   do f = 1 to files.0
+    if f > nb then do
+      n = min(files.0 - nb, bsize)
+      do i = 1 to n
+        j = nb + i
+        bn.i = files.j
+        if bn.i == '-' then bn.i = '/dev/stdin'
+      end
+      bn.0 = n
+      call batch lname, form
+      b0 = nb
+      nb = nb + n
+      bsize = min(2 * bsize, 1024)
+    end
+    i = f - b0
     name = files.f
-    path = name
-    if path == '-' then path = '/dev/stdin'
-    if issum & \raw then sum = QAVFileDigest(path, lname, 'err')   /* its own text */
-    else sum = QAVFileDigest(path, lname, 'err', form)
+    sum = bs.i
+    err = be.i
     if err \== '' then do
       call complain quotef(name)':' err
       rc = 1
@@ -309,6 +325,9 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
   if w > 0 then sizedmax0 = word(sizedmax, w)
   buf = ''; p = 1; eof = 0; cs = 4096; nonul = 1
   ln = 0; nbad = 0; nfail = 0; nmis = 0; good = 0; matched = 0
+  /* The lines wait in a queue, their files read in batches on every
+     core; a warning waits its turn in the queue too. */
+  qn = 0; qsize = 8; qmixed = 0; qalg1 = ''; qkind1 = ''
   /* Small pieces: Regina copies a string each time it is referenced. */
   do forever
     e = pos(nl, buf, p)
@@ -370,28 +389,13 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
     end
 
     good = 1
-    if kind == 'hex' then sum = QAVFileDigest(path, lalg, 'err', 'hex')
-    else sum = QAVFileDigest(path, lalg, 'err', 'base64')
-    if err \== '' then do
-      if ignmiss then if err == enoent then iterate
-      nfail = nfail + 1
-      call complain quotef(name)':' err
-      if \status then call put shownname(name)': FAILED open or read'nl
-      iterate
-    end
-    if kind == 'hex' then same = translate(sum) == translate(hex)
-    else same = sum == hex        /* base64 is matched exactly */
-    if same then do
-      matched = 1
-      if sayok then
-        if pos(nl, name) = 0 then call put name': OK'nl
-        else call put shownname(name)': OK'nl
-    end
-    else do
-      nmis = nmis + 1
-      if \status then call put shownname(name)': FAILED'nl
-    end
+    qn = qn + 1
+    qname.qn = name; qpath.qn = path; qalg.qn = lalg; qkind.qn = kind; qhex.qn = hex
+    if qn = 1 then do; qalg1 = lalg; qkind1 = kind; end
+    else if lalg \== qalg1 | kind \== qkind1 then qmixed = 1
+    if qn >= qsize then call drain
   end
+  call drain
   /* ooRexx gives "ERROR:0" for reading at the end: not a failure. */
   failedread = stream(s, 's') == 'ERROR' & stream(s, 'd') \== 'ERROR:0'
   if \isstdin & \hexin then call stream s, 'c', 'close'
@@ -415,7 +419,71 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
 
 malformed:
   nbad = nbad + 1
-  if warn then call complain shown':' ln': improperly formatted' label 'checksum line'
+  if warn then do
+    qn = qn + 1
+    qname.qn = ''; qpath.qn = ''; qalg.qn = ''; qkind.qn = 'msg'; qmixed = 1
+    qhex.qn = shown':' ln': improperly formatted' label 'checksum line'
+  end
+  return
+
+/* Checks the files of the lines queued, in the order of the lines: each
+   run of lines of one algorithm and digest kind in one batch. */
+drain:
+  q = 1
+  do while q <= qn
+    if qkind.q == 'msg' then do
+      call complain qhex.q
+      q = q + 1
+      iterate
+    end
+    if qmixed then do
+      n = 0
+      do r = q to qn while qkind.r == qkind.q & qalg.r == qalg.q
+        n = n + 1
+        bn.n = qpath.r
+      end
+      bn.0 = n
+      names = 'bn.'
+    end
+    else do                       /* the whole queue in one batch, as it stands */
+      n = qn
+      qpath.0 = qn
+      names = 'qpath.'
+    end
+    if qkind.q == 'hex' then call batch qalg.q, 'hex', names
+    else call batch qalg.q, 'base64', names
+    do i = 1 to n
+      name = qname.q
+      if be.i \== '' then do
+        if \(ignmiss & be.i == enoent) then do
+          nfail = nfail + 1
+          call complain quotef(name)':' be.i
+          if \status then call put shownname(name)': FAILED open or read'nl
+        end
+      end
+      else do
+        same = bs.i == qhex.q           /* base64 is matched exactly */
+        if \same then if qkind.q == 'hex' then same = translate(bs.i) == translate(qhex.q)
+        if same then do
+          matched = 1
+          if sayok then do
+            if pos(nl, name) = 0 then okline = name': OK'nl
+            else okline = shownname(name)': OK'nl
+            if length(out) + length(okline) > 4096 then call flush
+            out = out || okline
+          end
+        end
+        else do
+          nmis = nmis + 1
+          if \status then call put shownname(name)': FAILED'nl
+        end
+      end
+      q = q + 1
+    end
+  end
+  qn = 0
+  qmixed = 0
+  qsize = min(2 * qsize, 1024)
   return
 
 /* Every other line, parsed as coreutils does: leading blanks, an escaped
@@ -705,6 +773,19 @@ QAVLoadOk: procedure
   return 1
 loadfailed:
   return 0
+
+/* The digests of the files of stem arg(3) (bn. when omitted) under
+   algorithm arg(1) in form arg(2): bs.i, with be.i '' or the error text.
+   The reasons are asked only of the files that failed, one by one,
+   whatever they give then. */
+batch:
+  be. = ''
+  if arg(3, 'e') then bstem = arg(3); else bstem = 'bn.'
+  if QAVDigestFiles(bstem, 'bs.', arg(1), , arg(2)) > 0 then
+    do i = 1 to bs.0
+      if bs.i == '' then bs.i = QAVFileDigest(value(bstem || i), arg(1), 'be.i', arg(2))
+    end
+  return
 
 /* Adds a line to what is pending for standard output. The interpreter
    writes what one charout hands it in one write of up to 4096 bytes, so

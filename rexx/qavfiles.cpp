@@ -1,8 +1,8 @@
-// QAVDigestFiles(names, sums [, algorithm [, reasons [, threads]]]): the
-// digests of the files names.1 to names.n (n = names.0) into sums.1 to
-// sums.n, each what QAVFileDigest gives for that file or '' where it
-// could not be read, with the error text in reasons.i. Returns the number
-// of files that could not be read.
+// QAVDigestFiles(names, sums [, algorithm [, reasons [, form [, threads]]]]):
+// the digests of the files names.1 to names.n (n = names.0) into sums.1
+// to sums.n, each what QAVFileDigest gives for that file in that form or
+// '' where it could not be read, with the error text in reasons.i.
+// Returns the number of files that could not be read.
 #include "qaventry.h"
 #include "digest/qavbatch.h"
 #include "digest/qavfile.h"
@@ -71,6 +71,8 @@ struct Caller final : BatchCaller {
     bool with_reasons = false;
     bool refused = false;  // a variable could not be set
 
+    Form form = Form::standard;
+
     Caller(const Algorithm& a, std::size_t len) : algo(a), length(len) {}
 
     int name(std::size_t i, char* path, std::size_t size) noexcept override
@@ -95,7 +97,7 @@ struct Caller final : BatchCaller {
     bool result(std::size_t i, int err, const std::uint8_t* digest) noexcept override
     {
         char text[MAX_FORM_TEXT];
-        const std::size_t n = err == 0 ? render_form(Form::standard, algo, digest, length, text) : 0;
+        const std::size_t n = err == 0 ? render_form(form, algo, digest, length, text) : 0;
         const char* var = sums.element(i + 1);
         if (!set_variable(var, sums.length, text, n)) {
             refused = true;
@@ -130,10 +132,12 @@ QAV_ENTRY(QAVDigestFiles)
     caller.with_reasons = argc > 3 && argv[3].strptr != nullptr && argv[3].strlength > 0;
     if (!caller.sums.set(argv[1]) || (caller.with_reasons && !caller.reasons.set(argv[3])))
         return RC_VARIABLE;
+    if (!form_arg(argc, argv, 4, caller.form))
+        return RC_FORM;
     unsigned threads = batch_threads();
-    if (argc > 4 && argv[4].strptr != nullptr && argv[4].strlength > 0) {
+    if (argc > 5 && argv[5].strptr != nullptr && argv[5].strlength > 0) {
         std::size_t t = 0;
-        if (!whole_number(argv[4].strptr, argv[4].strlength, t) || t == 0)
+        if (!whole_number(argv[5].strptr, argv[5].strlength, t) || t == 0)
             return RC_BADCALL;
         threads = t < MAX_THREADS ? static_cast<unsigned>(t) : MAX_THREADS;
     }

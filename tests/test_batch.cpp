@@ -35,11 +35,11 @@ std::string call(fakehost::EntryFn fn, std::vector<fakehost::Arg> args)
 struct One {
     std::string sum, reason;
 };
-One file_digest(const std::string& path, const std::string& alg)
+One file_digest(const std::string& path, const std::string& alg, const std::string& form = "")
 {
     const std::string var = "WHY";
     One o;
-    o.sum = call(QAVFileDigest, {arg(path), arg(alg), arg(var)});
+    o.sum = call(QAVFileDigest, {arg(path), arg(alg), arg(var), arg(form)});
     o.reason = fakehost::state().variables[var];
     return o;
 }
@@ -82,10 +82,11 @@ protected:
         for (std::size_t i = 0; i < list.size(); ++i)
             v["NAMES." + std::to_string(i + 1)] = list[i];
     }
-    std::string batch(const std::string& alg, const std::string& threads, bool reasons = true)
+    std::string batch(const std::string& alg, const std::string& threads, bool reasons = true,
+                      const std::string& form = "")
     {
         std::vector<fakehost::Arg> args = {arg(n_), arg(s_), arg(alg), reasons ? arg(r_) : fakehost::omitted(),
-                                           arg(threads)};
+                                           arg(form), arg(threads)};
         return call(QAVDigestFiles, args);
     }
     std::string var(const std::string& name) { return fakehost::state().variables[name]; }
@@ -106,10 +107,14 @@ TEST_F(DigestFiles, SameAnswersAsFileDigestInTheOrderOfTheNames)
     for (int i = 0; i < 40; ++i)
         list.push_back(file("f" + std::to_string(i), static_cast<std::size_t>(i * 131), 10 + i));
     const std::size_t fds = open_fds();
-    for (const std::string alg : {"MD5", "SHA", "SHA256", "BLAKE3", "CRC", "SHAKE128-512", "BLAKE2b-160"}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"MD5", ""},    {"SHA", ""},          {"SHA", "hex"},         {"SHA256", "base64"},
+        {"BLAKE3", ""}, {"CRC", ""},          {"SHAKE128-512", "HEX"}, {"BLAKE2b-160", "binary"},
+    };
+    for (const auto& [alg, form] : cases) {
         std::vector<One> want;
         for (const auto& p : list)
-            want.push_back(file_digest(p, alg));
+            want.push_back(file_digest(p, alg, form));
         std::size_t failed = 0;
         for (const auto& w : want)
             failed += w.sum.empty();
@@ -117,7 +122,7 @@ TEST_F(DigestFiles, SameAnswersAsFileDigestInTheOrderOfTheNames)
         for (const std::string threads : {"1", "3", "64"}) {
             fakehost::reset();
             names(list);
-            ASSERT_EQ(batch(alg, threads), std::to_string(failed)) << alg << " on " << threads;
+            ASSERT_EQ(batch(alg, threads, true, form), std::to_string(failed)) << alg << " on " << threads;
             ASSERT_EQ(var("SUMS.0"), std::to_string(list.size()));
             for (std::size_t i = 0; i < list.size(); ++i) {
                 ASSERT_EQ(var("SUMS." + std::to_string(i + 1)), want[i].sum) << alg << " " << list[i];
@@ -196,7 +201,7 @@ TEST_F(DigestFiles, BadStemsAndArgumentsAreRefusedBeforeAnyResult)
     const std::string f = file("x", 10, 1);
     struct Case {
         std::vector<std::pair<std::string, std::string>> vars;
-        std::string alg, threads, rc;
+        std::string alg, threads, rc, form = "";
     };
     const std::vector<Case> cases = {
         {{}, "MD5", "2", "rc=451"},
@@ -207,6 +212,7 @@ TEST_F(DigestFiles, BadStemsAndArgumentsAreRefusedBeforeAnyResult)
         {{{"NAMES.0", "1"}, {"NAMES.1", f}}, "MD6", "2", "rc=446"},
         {{{"NAMES.0", "1"}, {"NAMES.1", f}}, "MD5", "0", "rc=40"},
         {{{"NAMES.0", "1"}, {"NAMES.1", f}}, "MD5", "many", "rc=40"},
+        {{{"NAMES.0", "1"}, {"NAMES.1", f}}, "MD5", "2", "rc=450", "Hex"},
         {{{"NAMES.0", " 1 "}, {"NAMES.1", f}}, "MD5", "", "0"},
         {{{"NAMES.0", "0"}}, "MD5", "2", "0"},
     };
@@ -215,7 +221,7 @@ TEST_F(DigestFiles, BadStemsAndArgumentsAreRefusedBeforeAnyResult)
         for (const auto& [k, v] : c.vars)
             fakehost::state().variables[k] = v;
         const std::size_t before = fakehost::state().variables.size();
-        EXPECT_EQ(batch(c.alg, c.threads), c.rc) << c.alg << " " << c.threads;
+        EXPECT_EQ(batch(c.alg, c.threads, true, c.form), c.rc) << c.alg << " " << c.threads;
         if (c.rc != "0") {
             EXPECT_EQ(fakehost::state().variables.size(), before) << "a variable set by a refused call";
         }
