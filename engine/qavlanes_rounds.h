@@ -19,6 +19,17 @@
 namespace qav::engine {
 namespace {
 
+// Keeps the sum so far as it is: the compiler would otherwise reassociate
+// the step's adds and put the message word's add on the chain between
+// steps, a whole operation longer (two cycles where vector adds take two).
+// It emits nothing.
+template <class V>
+QAV_INLINE V settled(V x) noexcept
+{
+    __asm__("" : "+v"(x));
+    return x;
+}
+
 // Lane i's k-th state word into lane i of a vector, and back: once a call,
 // so plain loads and stores through a small array serve.
 template <class O, std::size_t N>
@@ -79,7 +90,7 @@ QAV_INLINE void md5_step(typename O::V (&v)[4], const typename O::V (&X)[16]) no
         f = O::parity(v[b], v[c], v[d]);
     else
         f = O::md5_i(v[b], v[c], v[d]);
-    v[a] = O::add(v[b], O::template rol<MD5_S[S / 16][S % 4]>(O::add(O::add(v[a], xt), f)));
+    v[a] = O::add(v[b], O::template rol<MD5_S[S / 16][S % 4]>(O::add(settled(O::add(v[a], xt)), f)));
 }
 
 template <class O, int... S>
@@ -124,7 +135,7 @@ QAV_INLINE void sha1_step(typename O::V (&v)[5], typename O::V (&W)[16]) noexcep
         f = O::parity(v[b], v[c], v[d]);
     else
         f = O::majority(v[b], v[c], v[d]);
-    v[e] = O::add(O::add(O::add(v[e], O::add(W[T & 15], O::set1(K))), f), O::template rol<5>(v[a]));
+    v[e] = O::add(settled(O::add(settled(O::add(v[e], O::add(W[T & 15], O::set1(K)))), f)), O::template rol<5>(v[a]));
     v[b] = O::template rol<30>(v[b]);
 }
 
@@ -166,7 +177,7 @@ QAV_INLINE void sha256_round(typename O::V (&v)[8], typename O::V (&W)[16], cons
         W[T % 16] = O::add(O::add(W[T % 16], s0), O::add(W[(T - 7) % 16], s1));
     }
     const V S1 = O::xor3(O::template ror<6>(v[e]), O::template ror<11>(v[e]), O::template ror<25>(v[e]));
-    const V T1 = O::add(O::add(O::add(v[h], O::add(W[T % 16], O::set1(K[T]))), O::choose(v[e], v[f], v[g])), S1);
+    const V T1 = O::add(O::add(settled(O::add(v[h], O::add(W[T % 16], O::set1(K[T])))), O::choose(v[e], v[f], v[g])), S1);
     const V S0 = O::xor3(O::template ror<2>(v[a]), O::template ror<13>(v[a]), O::template ror<22>(v[a]));
     v[d] = O::add(v[d], T1);
     v[h] = O::add(T1, O::add(S0, O::majority(v[a], v[b], v[c])));
