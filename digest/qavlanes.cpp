@@ -1,5 +1,5 @@
 // The lane driver. Each lane holds one message: its chaining state and a
-// buffer of LANE_PIECE bytes read from it. A round takes, from every busy
+// buffer of piece_of(lanes) bytes read from it. A round takes, from every busy
 // lane, the whole blocks they all have (the fewest any has); a lane that
 // runs out reads its next piece, and one whose message ends takes the next
 // message at once, so short messages among long ones keep the lanes full.
@@ -23,7 +23,7 @@ template <class A>
 struct Lane {
     using E = typename A::Engine;
     std::uint32_t state[E::STATE_WORDS];
-    std::uint8_t* buf;        // LANE_PIECE bytes and two blocks for the framing
+    std::uint8_t* buf;        // a piece and two blocks for the framing
     const std::uint8_t* at;   // the next block
     std::size_t have;         // bytes from `at` on
     std::uint64_t total;      // bytes of the message read so far
@@ -38,10 +38,11 @@ class Driver {
     static_assert(std::is_same_v<typename E::Word, std::uint32_t>);
 
 public:
-    Driver(LaneSource& src, std::uint8_t* mem, std::size_t lanes) noexcept : src_(src), n_(lanes)
+    Driver(LaneSource& src, std::uint8_t* mem, std::size_t lanes) noexcept
+        : src_(src), n_(lanes), piece_(piece_of(lanes))
     {
         for (std::size_t i = 0; i < n_; ++i) {
-            lane_[i].buf = mem + i * (LANE_PIECE + 2 * B);
+            lane_[i].buf = mem + i * (piece_ + 2 * B);
             lane_[i].busy = false;
         }
     }
@@ -52,7 +53,7 @@ public:
             start(lane_[i]);
         std::uint32_t spare[E::STATE_WORDS] = {};
         for (;;) {
-            std::size_t busy = 0, blocks = LANE_PIECE / B + 2;
+            std::size_t busy = 0, blocks = piece_ / B + 2;
             const std::uint8_t* any = nullptr;
             for (std::size_t i = 0; i < n_; ++i)
                 if (lane_[i].busy) {
@@ -126,9 +127,9 @@ private:
     {
         std::memmove(l.buf, l.at, l.have);
         l.at = l.buf;
-        while (l.have < LANE_PIECE) {
+        while (l.have < piece_) {
             int err = 0;
-            const long got = src_.read(l.tag, l.buf + l.have, LANE_PIECE - l.have, err);
+            const long got = src_.read(l.tag, l.buf + l.have, piece_ - l.have, err);
             if (got < 0) {
                 src_.done(l.tag, err != 0 ? err : EIO, nullptr);
                 return false;
@@ -178,7 +179,7 @@ private:
     }
 
     LaneSource& src_;
-    std::size_t n_;
+    std::size_t n_, piece_;
     bool more_ = true;
     Lane<A> lane_[MAX_LANES];
 };
@@ -188,7 +189,7 @@ int run_lanes(LaneSource& src, const LaneVariant<std::uint32_t>& v, std::size_t 
 {
     if (v.lanes == 0 || v.lanes > MAX_LANES)
         return EINVAL;
-    std::uint8_t* mem = new (std::nothrow) std::uint8_t[v.lanes * (LANE_PIECE + 2 * A::Engine::BLOCK)];
+    std::uint8_t* mem = new (std::nothrow) std::uint8_t[v.lanes * (piece_of(v.lanes) + 2 * A::Engine::BLOCK)];
     if (mem == nullptr)
         return ENOMEM;
     Driver<A>* d = new (std::nothrow) Driver<A>(src, mem, v.lanes);

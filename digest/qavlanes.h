@@ -27,10 +27,16 @@ protected:
     ~LaneSource() = default;
 };
 
-// The bytes a lane reads of its message at a time, and the most lanes a
-// variant may have: the driver's buffers are MAX_LANES pieces at most.
+// The bytes a lane reads of its message at a time: LANE_PIECE, or less
+// where the lanes are many, so all the buffers stay within LANE_BUFFERS
+// (about the L2 cache of recent cores). A variant has MAX_LANES at most.
 inline constexpr std::size_t LANE_PIECE = 64 * 1024;
-inline constexpr std::size_t MAX_LANES = 16;
+inline constexpr std::size_t LANE_BUFFERS = 1024 * 1024;
+inline constexpr std::size_t MAX_LANES = 32;
+inline constexpr std::size_t piece_of(std::size_t lanes) noexcept
+{
+    return lanes * LANE_PIECE <= LANE_BUFFERS ? LANE_PIECE : LANE_BUFFERS / lanes;
+}
 
 using LaneList = std::span<const engine::LaneVariant<std::uint32_t>>;
 

@@ -10,6 +10,8 @@ namespace qav::engine {
 namespace {
 
 constexpr LaneVariant<std::uint32_t> MD5_LANES[] = {
+    {"md5_lanes_avx512x2", 32, md5::lanes_avx512x2, cpu::AVX512, 2},
+    {"md5_lanes_avx2x2", 16, md5::lanes_avx2x2, cpu::AVX2, 2},
     {"md5_lanes_avx512", 16, md5::lanes_avx512, cpu::AVX512, 2},
     {"md5_lanes_avx2", 8, md5::lanes_avx2, cpu::AVX2, 2},
 };
@@ -21,6 +23,7 @@ constexpr LaneVariant<std::uint32_t> SHA1_LANES[] = {
 
 constexpr LaneVariant<std::uint32_t> SHA256_LANES[] = {
     {"sha256_lanes_avx512", 16, sha256::lanes_avx512, cpu::AVX512, 6},
+    {"sha256_x2_shani", 2, sha256::x2_shani, cpu::SHA_NI, 2},
     {"sha256_lanes_avx2", 8, sha256::lanes_avx2, cpu::AVX2, 8},
 };
 

@@ -57,8 +57,12 @@ const LaneVariant<Word>* choose_lanes(std::span<const LaneVariant<Word>> list) n
 namespace md5 {
 void lanes_avx2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
     __asm__("qav_md5_lanes_avx2");
+void lanes_avx2x2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+    __asm__("qav_md5_lanes_avx2x2");
 void lanes_avx512(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
     __asm__("qav_md5_lanes_avx512");
+void lanes_avx512x2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+    __asm__("qav_md5_lanes_avx512x2");
 }  // namespace md5
 
 namespace sha1 {
@@ -66,8 +70,6 @@ void lanes_avx2(std::uint32_t* const* states, const std::uint8_t* const* blocks,
     __asm__("qav_sha1_lanes_avx2");
 void lanes_avx512(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
     __asm__("qav_sha1_lanes_avx512");
-void x2_shani(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
-    __asm__("qav_sha1_x2_shani");
 }  // namespace sha1
 
 namespace sha256 {

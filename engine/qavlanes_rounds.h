@@ -30,6 +30,59 @@ QAV_INLINE V settled(V x) noexcept
     return x;
 }
 
+// Two vectors of lanes as one: every operation on both. The two messages'
+// chains are independent, so where one step's chain is longer than its
+// operations take to issue, the second set of lanes runs in its shadow.
+template <class O>
+struct PairV {
+    typename O::V x, y;
+};
+
+template <class O>
+QAV_INLINE PairV<O> settled(PairV<O> v) noexcept
+{
+    return {settled(v.x), settled(v.y)};
+}
+
+template <class O>
+struct Pair {
+    using B = typename O::V;
+    using V = PairV<O>;
+    static constexpr std::size_t LANES = 2 * O::LANES;
+    static QAV_INLINE V load(const std::uint32_t* p) noexcept { return {O::load(p), O::load(p + O::LANES)}; }
+    static QAV_INLINE void store(std::uint32_t* p, V v) noexcept
+    {
+        O::store(p, v.x);
+        O::store(p + O::LANES, v.y);
+    }
+    static QAV_INLINE V set1(std::uint32_t k) noexcept { return {O::set1(k), O::set1(k)}; }
+    static QAV_INLINE V add(V a, V b) noexcept { return {O::add(a.x, b.x), O::add(a.y, b.y)}; }
+    static QAV_INLINE V xor2(V a, V b) noexcept { return {O::xor2(a.x, b.x), O::xor2(a.y, b.y)}; }
+    static QAV_INLINE V xor3(V a, V b, V c) noexcept { return {O::xor3(a.x, b.x, c.x), O::xor3(a.y, b.y, c.y)}; }
+    static QAV_INLINE V parity(V a, V b, V c) noexcept { return {O::parity(a.x, b.x, c.x), O::parity(a.y, b.y, c.y)}; }
+    static QAV_INLINE V choose(V a, V b, V c) noexcept { return {O::choose(a.x, b.x, c.x), O::choose(a.y, b.y, c.y)}; }
+    static QAV_INLINE V majority(V a, V b, V c) noexcept
+    {
+        return {O::majority(a.x, b.x, c.x), O::majority(a.y, b.y, c.y)};
+    }
+    static QAV_INLINE V md5_i(V a, V b, V c) noexcept { return {O::md5_i(a.x, b.x, c.x), O::md5_i(a.y, b.y, c.y)}; }
+    template <int N>
+    static QAV_INLINE V rol(V a) noexcept { return {O::template rol<N>(a.x), O::template rol<N>(a.y)}; }
+    template <int N>
+    static QAV_INLINE V ror(V a) noexcept { return {O::template ror<N>(a.x), O::template ror<N>(a.y)}; }
+    template <int N>
+    static QAV_INLINE V shr(V a) noexcept { return {O::template shr<N>(a.x), O::template shr<N>(a.y)}; }
+    template <bool BIG>
+    static QAV_INLINE void words(V (&X)[16], const std::uint8_t* const* blocks, std::size_t offset) noexcept
+    {
+        B a[16], b[16];
+        O::template words<BIG>(a, blocks, offset);
+        O::template words<BIG>(b, blocks + O::LANES, offset);
+        for (int j = 0; j < 16; ++j)
+            X[j] = {a[j], b[j]};
+    }
+};
+
 // Lane i's k-th state word into lane i of a vector, and back: once a call,
 // so plain loads and stores through a small array serve.
 template <class O, std::size_t N>

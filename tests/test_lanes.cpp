@@ -161,8 +161,10 @@ std::vector<Case> cases(std::size_t lanes)
     out.push_back({"empty messages", of_lengths(std::vector<std::size_t>(2 * lanes + 1, 0)), true});
     // Every lane the same length, at and around the block, the length
     // field's and the piece's boundaries.
-    for (std::size_t n : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u, 65535u, 65536u, 65537u, 65536u + 56u,
-                          3u * 65536u + 64u}) {
+    const std::size_t piece = qav::piece_of(lanes);
+    for (std::size_t n : {std::size_t{55}, std::size_t{56}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                          std::size_t{119}, std::size_t{120}, std::size_t{128}, piece - 1, piece, piece + 1,
+                          piece + 56, 3 * piece + 64}) {
         out.push_back({"all of length " + std::to_string(n), of_lengths(std::vector<std::size_t>(lanes, n)), false});
     }
     out.push_back({"fewer messages than lanes", of_lengths(std::vector<std::size_t>(lanes / 2, 10000)), false});
