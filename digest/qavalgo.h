@@ -44,6 +44,11 @@
 
 namespace qav {
 
+// The lane drivers of the digests whose engines have lane variants
+// (qavlanes.h): many messages on one core at once.
+struct LaneDriver;
+extern const LaneDriver LANES_MD5, LANES_SHA1, LANES_SHA256, LANES_SHA224;
+
 struct Names {
     const char* name;                  // the package's own name for it
     const char* aliases[2] = {nullptr, nullptr};
@@ -59,6 +64,7 @@ struct Md5 {
     static constexpr const std::uint32_t (&INIT)[4] = MD_INIT;
     static constexpr std::size_t DIGEST = 16;
     static constexpr TextForm FORM = TextForm::hex;
+    static constexpr const LaneDriver* LANES = &LANES_MD5;
 };
 
 struct Md4 {
@@ -78,6 +84,7 @@ struct Sha1 {
     static constexpr std::uint32_t INIT[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
     static constexpr std::size_t DIGEST = 20;
     static constexpr TextForm FORM = TextForm::sha_groups;
+    static constexpr const LaneDriver* LANES = &LANES_SHA1;
 };
 
 // FIPS 180-4, 5.3: the initial hash values of the SHA-2 family.
@@ -89,6 +96,7 @@ struct Sha256 {
                                               0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
     static constexpr std::size_t DIGEST = 32;
     static constexpr TextForm FORM = TextForm::hex;
+    static constexpr const LaneDriver* LANES = &LANES_SHA256;
 };
 
 struct Sha512 {
@@ -110,6 +118,7 @@ struct Sha224 {
                                               0xFFC00B31, 0x68581511, 0x64F98FA7, 0xBEFA4FA4};
     static constexpr std::size_t DIGEST = 28;
     static constexpr TextForm FORM = TextForm::hex;
+    static constexpr const LaneDriver* LANES = &LANES_SHA224;
 };
 
 struct Sha384 {
@@ -292,6 +301,8 @@ struct Algorithm {
     // Its own keyed mode, which QAVHmac uses in place of RFC 2104's
     // construction where the algorithm defines one; null where it has none.
     void (*keyed_init)(Stream& s, const std::uint8_t* key, std::size_t n, std::size_t length) noexcept;
+    // Its lane driver, where its engine has lane variants (qavlanes.h).
+    const LaneDriver* lanes = nullptr;
 };
 
 // The digest: the state's words in the engine's byte order, cut to DIGEST bytes.
@@ -481,6 +492,16 @@ constexpr bool has_hmac() noexcept
         return true;
 }
 
+// A's lane driver, where its description names one.
+template <class A>
+constexpr const LaneDriver* lanes_of() noexcept
+{
+    if constexpr (requires { A::LANES; })
+        return A::LANES;
+    else
+        return nullptr;
+}
+
 template <class A>
 constexpr Algorithm md_row_of() noexcept
 {
@@ -489,7 +510,7 @@ constexpr Algorithm md_row_of() noexcept
     return {A::NAMES,      A::ID,          E::BLOCK,         A::DIGEST,        TEXT_SIZE<A>,
             A::FORM,       0,              0,                0,                MD_STREAM_SIZE<A>,
             stream_init<A>, stream_update<E>, stream_final<A>, digest_text<A>, md_digest<A>,
-            md_encode<A>,  md_decode<A>,    has_hmac<A>(),   nullptr};
+            md_encode<A>,  md_decode<A>,    has_hmac<A>(),   nullptr,          lanes_of<A>()};
 }
 
 template <class A>

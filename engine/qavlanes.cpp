@@ -1,0 +1,53 @@
+// The lane variants' lists, fastest first as bench_lanes measured them on
+// AMD Zen 5 (EPYC, family 26; lanes_ratios.py, pinned, best of three),
+// against the one-message engine as dispatched, 64 KiB messages:
+//   MD5      avx512x2 13.4x, avx2x2 5.2x, avx512 7.9x, avx2 2.8x
+//   SHA-1    avx512 5.1x, avx2 1.8x (against sha1_shani)
+//   SHA-256  avx512 2.8x, x2_shani 1.44x, avx2 0.86x against sha256_shani
+//            and 3.2x against the portable engine (QAV_CPU_OFF=sha_ni)
+// Vector adds take two cycles on Zen 5, so one vector of lanes runs at its
+// chain's speed; MD5's ops issue faster than its chain, and a second vector
+// of lanes (x2) runs in the first's shadow. SHA-1's and SHA-256's rounds
+// are bound by issue already, and a second vector measured no faster.
+// SHA-256's AVX2 lanes lose to the SHA extensions, so they come after the
+// form that needs them: only a CPU without them takes the AVX2 lanes.
+// `worth` is the fewest busy lanes at which a variant still beats the
+// one-message engine, from the same rows: lanes over gain, rounded up.
+#include "qavlanes.h"
+
+namespace qav::engine {
+
+#if defined(QAV_X86)
+namespace {
+
+constexpr LaneVariant<std::uint32_t> MD5_LANES[] = {
+    {"md5_lanes_avx512x2", 32, md5::lanes_avx512x2, cpu::AVX512, 3},
+    {"md5_lanes_avx2x2", 16, md5::lanes_avx2x2, cpu::AVX2, 4},
+    {"md5_lanes_avx512", 16, md5::lanes_avx512, cpu::AVX512, 2},
+    {"md5_lanes_avx2", 8, md5::lanes_avx2, cpu::AVX2, 3},
+};
+
+constexpr LaneVariant<std::uint32_t> SHA1_LANES[] = {
+    {"sha1_lanes_avx512", 16, sha1::lanes_avx512, cpu::AVX512, 3},
+    {"sha1_lanes_avx2", 8, sha1::lanes_avx2, cpu::AVX2, 5},
+};
+
+constexpr LaneVariant<std::uint32_t> SHA256_LANES[] = {
+    {"sha256_lanes_avx512", 16, sha256::lanes_avx512, cpu::AVX512, 6},
+    {"sha256_x2_shani", 2, sha256::x2_shani, cpu::SHA_NI, 2},
+    {"sha256_lanes_avx2", 8, sha256::lanes_avx2, cpu::AVX2, 3},
+};
+
+}  // namespace
+
+const std::span<const LaneVariant<std::uint32_t>> Md5Lanes::variants = MD5_LANES;
+const std::span<const LaneVariant<std::uint32_t>> Sha1Lanes::variants = SHA1_LANES;
+const std::span<const LaneVariant<std::uint32_t>> Sha256Lanes::variants = SHA256_LANES;
+#else
+// Nothing here has lanes: every message goes to the one-message engine.
+const std::span<const LaneVariant<std::uint32_t>> Md5Lanes::variants{};
+const std::span<const LaneVariant<std::uint32_t>> Sha1Lanes::variants{};
+const std::span<const LaneVariant<std::uint32_t>> Sha256Lanes::variants{};
+#endif
+
+}  // namespace qav::engine

@@ -1,0 +1,35 @@
+// SHA-256 (FIPS 180-4) in eight lanes on AVX2: message i in lane i
+// of the vector registers. It also serves SHA-224.
+#include "qavlanes.h"
+#include "qavsha2.h"
+
+#if defined(QAV_X86)
+
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "qavlanes_avx2.h"
+#include "qavlanes_rounds.h"
+
+namespace qav::engine::sha256 {
+
+void lanes_avx2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+{
+    sha256_lanes<Avx2Lanes>(states, blocks, SHA256_K, nblocks);
+}
+
+}  // namespace qav::engine::sha256
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif  // the architecture
