@@ -4,6 +4,7 @@
 #include "qavbatch.h"
 
 #include "qavfile.h"
+#include "qavlanes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +70,7 @@ struct Slot {
     State state = State::free;
     int err = 0;
     std::size_t index = 0;
+    int fd = -1;  // a worker's lanes', while it reads
     char path[PATH_ROOM];
     std::uint8_t digest[MAX_OUT];
 };
@@ -78,6 +80,7 @@ struct Ring {
     std::size_t length;
     Slot* slots;
     std::size_t size;
+    std::size_t lanes = 0;    // each worker's lanes, many files on one core at once
     std::size_t filled = 0;   // names given out: the index of the next slot to fill
     std::size_t next = 0;     // the next a worker may take
     std::size_t emitted = 0;  // results handed back: the index of the oldest slot
@@ -152,8 +155,9 @@ int digest_open_file(const Algorithm& algo, std::size_t length, int fd, std::uin
     return 0;
 }
 
-// A worker's next slot, or null when no more come.
-Slot* take(Ring& r) noexcept
+// A worker's next slot, or null when no more come; without `wait`, null
+// too when none is there now.
+Slot* take(Ring& r, bool wait = true) noexcept
 {
     pthread_mutex_lock(&r.lock);
     Slot* got = nullptr;
@@ -166,7 +170,7 @@ Slot* take(Ring& r) noexcept
                 got = &s;
             }
         }
-        if (got != nullptr || r.closing)
+        if (got != nullptr || r.closing || !wait)
             break;
         ++r.idle;
         pthread_cond_wait(&r.work, &r.lock);
@@ -199,9 +203,64 @@ void finish(Ring& r, Slot& s, int err) noexcept
     pthread_mutex_unlock(&r.lock);
 }
 
+// The slots a worker's lanes take, many files at once on one core. It
+// waits for names only with none in hand: one whose lanes hold the oldest
+// while the ring is full would wait for ever. With none there now, it
+// says so, the lanes finish what they hold, and the worker starts them
+// again.
+struct LaneFeed final : LaneSource {
+    Ring& r;
+    unsigned held = 0;
+    bool closed = false;  // no more names come
+
+    explicit LaneFeed(Ring& ring) : r(ring) {}
+
+    bool next(std::size_t& tag) noexcept override
+    {
+        for (;;) {
+            Slot* s = take(r, held == 0);
+            if (s == nullptr) {
+                closed = held == 0;
+                return false;
+            }
+            int fd = -1;
+            if (const int err = open_for_worker(s->path, fd); err != 0) {
+                finish(r, *s, err);
+                continue;
+            }
+            s->fd = fd;
+            tag = static_cast<std::size_t>(s - r.slots);
+            ++held;
+            return true;
+        }
+    }
+    long read(std::size_t tag, std::uint8_t* buf, std::size_t size, int& err) noexcept override
+    {
+        const ssize_t got = read_some(r.slots[tag].fd, buf, size);
+        err = got < 0 ? errno : 0;
+        return static_cast<long>(got);
+    }
+    void done(std::size_t tag, int err, const std::uint8_t* digest) noexcept override
+    {
+        Slot& s = r.slots[tag];
+        close(s.fd);
+        s.fd = -1;
+        if (err == 0)
+            std::memcpy(s.digest, digest, r.algo.digest_size);
+        --held;
+        finish(r, s, err);
+    }
+};
+
 void* worker(void* arg) noexcept
 {
     Ring& r = *static_cast<Ring*>(arg);
+    if (r.lanes) {
+        LaneFeed feed(r);
+        while (!feed.closed)
+            if (digest_lanes(r.algo, feed) != 0)
+                break;  // no buffers for the lanes: one file at a time
+    }
     std::uint8_t* buf = sys::alloc_chunks(1);
     for (Slot* s; (s = take(r)) != nullptr;)
         finish(r, *s, digest_slot(r, *s, buf));
@@ -236,8 +295,10 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     if (threads <= 1 || n <= 1)
         return serial_batch(algo, length, n, caller);
 
-    // Enough slots that every worker finds one while the oldest is read.
-    Ring r{algo, length, nullptr, 4 * std::size_t{threads} + 16};
+    // Enough slots that every worker's lanes find names while the oldest
+    // is read.
+    const std::size_t lanes = length == 0 || length == algo.digest_size ? lane_count(algo) : 0;
+    Ring r{algo, length, nullptr, (2 * lanes + 4) * std::size_t{threads} + 16, lanes};
     r.slots = new (std::nothrow) Slot[r.size];
     std::uint8_t* buf = sys::alloc_chunks(1);
     if (r.slots == nullptr || buf == nullptr) {
