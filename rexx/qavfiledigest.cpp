@@ -2,10 +2,26 @@
 // file's bytes, read by the package.
 #include "qaventry.h"
 #include "digest/qavfile.h"
+#include "qavstdin.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+namespace {
+
+// /dev/stdin, /dev/fd/0 or /proc/self/fd/0, alone or with more after a slash.
+bool names_stdin(const char* path) noexcept
+{
+    for (const char* name : {qav::STDIN_NAME, "/dev/fd/0", "/proc/self/fd/0"}) {
+        const std::size_t n = std::strlen(name);
+        if (std::strncmp(path, name, n) == 0 && (path[n] == '\0' || path[n] == '/'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 QAV_ENTRY(QAVFileDigest)
 {
@@ -34,7 +50,12 @@ QAV_ENTRY(QAVFileDigest)
     if (err == 0) {
         std::memcpy(path, argv[0].strptr, n);
         path[n] = '\0';
-        err = digest_file(*algo, path, digest, length);
+        // Standard input closed at the start, by any of its names: as the
+        // system says of a closed descriptor.
+        if (names_stdin(path) && stdin_taken_by_interpreter())
+            err = EBADF;
+        else
+            err = digest_file(*algo, path, digest, length);
     }
 
     if (err != 0 && !reason)
