@@ -192,6 +192,7 @@ if oorexx then stdinname = 'STDIN'; else stdinname = '<stdin>'
 eisdir = ''; enotdir = ''         /* the system's texts for EISDIR, ENOTDIR; found when needed */
 
 rc = 0
+readstdin = 0                     /* 1: standard input was one of the files */
 if check then do
   hexd = '0123456789abcdefABCDEF'
   sayok = \quiet & \status
@@ -199,6 +200,7 @@ if check then do
   enoent = ''
   if ignmiss then call QAVFileDigest '', 'MD5', 'enoent'   /* the system's text for ENOENT */
   do f = 1 to files.0
+    if files.f == '-' then readstdin = 1
     if \checkfile(files.f) then rc = 1
   end
 end
@@ -230,6 +232,7 @@ else do
     name = files.f
     sum = bs.i
     err = be.i
+    if bn.i == '/dev/stdin' then readstdin = 1
     if err \== '' then do
       call complain quotef(name)':' err
       rc = 1
@@ -254,6 +257,12 @@ else do
   end
 end
 call flush
+/* As coreutils, which closes standard input at its end: a closed one fails. */
+if readstdin then if stdinclosed() then do
+  call QAVFileDigest '/dev/stdin', 'MD5', 'why'
+  call complain 'standard input:' why
+  rc = 1
+end
 call QAVDropFuncs
 exit rc
 
@@ -269,6 +278,10 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
     s = stdinname
     shown = "'standard input'"
     dir = '/dev/stdin/.'
+    if stdinclosed() then do
+      call complain shown': read error'
+      return 0
+    end
   end
   else do
     s = cf
@@ -859,6 +872,12 @@ tagno: procedure expose tags
 isdirtext:
   if eisdir == '' then call QAVFileDigest '/', 'MD5', 'eisdir'
   return eisdir
+/* 1 if descriptor 0 was closed when the program started: "/dev/stdin/."
+   is then neither a directory nor a file in one. */
+stdinclosed: procedure expose eisdir enotdir
+  call QAVFileDigest '/dev/stdin/.', 'MD5', 'why'
+  return why \== notdirtext() & why \== isdirtext()
+
 notdirtext:
   if enotdir == '' then call QAVFileDigest '/dev/null/.', 'MD5', 'enotdir'
   return enotdir

@@ -1,5 +1,6 @@
 #include "funcload.h"
 #include "qaventry.h"
+#include "qavregister.h"
 
 #include <cstdlib>
 
@@ -71,21 +72,14 @@ HostRet walk_table(HostCount argc, HostString* result, PerRow per_row) noexcept
 }  // namespace
 }  // namespace qav
 
-// A name already registered is left alone. ooRexx's rxapi counts every
-// registration of a name, even one it answers "already defined" to, and
-// keeps them for every later program: after RxFuncAdd 'QAVLoadFuncs', or a
-// second QAVLoadFuncs, one QAVDropFuncs would leave the names behind.
-// Regina refuses a second registration, so the query changes nothing there.
+// How each row is registered and withdrawn, and why it differs between
+// Regina and ooRexx: rexx/qavregister.cpp.
 QAV_ENTRY(QAVLoadFuncs)
 {
-    return qav::walk_table(argc, result, [](const qav::FNCROW& row) {
-        if (qav::host::query_function(row.rexxname.text) != RXFUNC_OK)
-            (void)qav::host::register_function(row.rexxname.text, qav::QAVMODULE, row.entryname.text);
-    });
+    return qav::walk_table(argc, result, [](const qav::FNCROW& row) { qav::register_row(row); });
 }
 
 QAV_ENTRY(QAVDropFuncs)
 {
-    return qav::walk_table(argc, result,
-                           [](const qav::FNCROW& row) { (void)qav::host::deregister_function(row.rexxname.text); });
+    return qav::walk_table(argc, result, [](const qav::FNCROW& row) { qav::withdraw_row(row); });
 }

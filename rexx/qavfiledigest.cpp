@@ -2,6 +2,7 @@
 // file's bytes, read by the package.
 #include "qaventry.h"
 #include "digest/qavfile.h"
+#include "qavstdin.h"
 
 #include <cerrno>
 #include <climits>
@@ -34,7 +35,12 @@ QAV_ENTRY(QAVFileDigest)
     if (err == 0) {
         std::memcpy(path, argv[0].strptr, n);
         path[n] = '\0';
-        err = digest_file(*algo, path, digest, length);
+        // Standard input closed at the start, by any of its names: as the
+        // system says of a closed descriptor.
+        if (names_stdin(path) && stdin_taken_by_interpreter())
+            err = EBADF;
+        else
+            err = digest_file(*algo, path, digest, length);
     }
 
     if (err != 0 && !reason)

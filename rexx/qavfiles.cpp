@@ -6,6 +6,7 @@
 #include "qaventry.h"
 #include "digest/qavbatch.h"
 #include "digest/qavfile.h"
+#include "qavstdin.h"
 
 #include <cctype>
 #include <cerrno>
@@ -91,7 +92,8 @@ struct Caller final : BatchCaller {
         if (n == 0 || std::memchr(path, '\0', n) != nullptr)
             return ENOENT;
         path[n] = '\0';
-        return 0;
+        // Standard input closed at the start, as for QAVFileDigest.
+        return names_stdin(path) && stdin_taken_by_interpreter() ? EBADF : 0;
     }
 
     bool result(std::size_t i, int err, const std::uint8_t* digest) noexcept override

@@ -71,6 +71,11 @@ wait
 row sha1 "$work/big file" | sed "s|$tab$work/big file\$|$tab/dev/stdin|" > stdin.list
 cat 'big file' | run stdin.list
 
+# Standard input closed at the start (ooRexx puts its image on descriptor
+# 0): the system's reason, never the digest of an empty file.
+row md5 /dev/stdin 'Bad file descriptor' > closed.list
+run closed.list sh -c '"$@" <&-' sh
+
 # An unreadable file, as nobody (root reads anything). Nobody may not
 # reach the checkout or the build (a home directory of mode 700): it runs
 # copies of the script and of the library, kept in $work.

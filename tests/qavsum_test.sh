@@ -233,7 +233,7 @@ if [ "$version" != 9.1 ]; then
 else
     table=yes
 fi
-# ENV | TOOL | QAVSUM'S OWN ARGS | STDIN (pipe:FILE through a pipe) | ARGS
+# ENV | TOOL | QAVSUM'S OWN ARGS | STDIN (pipe:FILE through a pipe, closed: none) | ARGS
 # ENV (- for none) is put before both commands: "nobody" runs both as user
 # nobody, "C.UTF-8" in a UTF-8 locale. $FILES and $QNAMES stand for the lists.
 row=0
@@ -255,9 +255,14 @@ compare() {
             [ -n "$utf8" ] || { skip "row $row: no UTF-8 locale"; return; }
             envp="env LC_ALL=$utf8" ;;
     esac
-    pipe=
-    case $in in pipe:*) pipe=${in#pipe:} in=/dev/null ;; esac
-    if [ -n "$pipe" ]; then
+    pipe= closed=
+    case $in in pipe:*) pipe=${in#pipe:} in=/dev/null ;; closed) closed=1 ;; esac
+    if [ -n "$closed" ]; then
+        eval "$envp $tool $args" <&- > ref.out 2> ref.err
+        ref_rc=$?
+        eval "$envp \"\$qavsum\" $ours $args" <&- > our.out 2> our.err
+        our_rc=$?
+    elif [ -n "$pipe" ]; then
         eval "cat \"\$pipe\" | $envp $tool $args" > ref.out 2> ref.err
         ref_rc=$?
         eval "cat \"\$pipe\" | $envp \"\$qavsum\" $ours $args" > our.out 2> our.err
@@ -433,6 +438,9 @@ C.UTF-8|md5sum||/dev/null|-- $QNAMES
 # Checking.
 -|md5sum||/dev/null|-c good.md5
 -|md5sum||/dev/null|-c stdin '<stdin>'
+-|md5sum||closed|
+-|md5sum||closed|-c
+-|md5sum||closed|- abc
 -|md5sum||/dev/null|-c STDIN: STDERR
 -|sha1sum|-a sha1|/dev/null|-c good.sha1
 -|md5sum||/dev/null|-c crlf.md5

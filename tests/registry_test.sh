@@ -3,8 +3,9 @@
 # package. Each row is a list of programs run one after the other (their
 # steps as tests/rexx/registry.rexx takes them), then a last program that
 # checks which names it finds, under Regina and under ooRexx. Regina keeps
-# registrations in the program itself, so its next program finds none;
-# ooRexx keeps them in its rxapi daemon, for every program after.
+# registrations in the program itself, and so, under ooRexx, does the
+# package; only a program's own RxFuncAdd goes to ooRexx's rxapi daemon,
+# for every program after, until QAVLoadFuncs drops it.
 # Usage: registry_test.sh regina|oorexx INTERPRETER REGISTRY_REXX README "NAME..."
 # (the names of the function table)
 set -u
@@ -61,12 +62,19 @@ row none none 'add:QAV_MD5 add:VADovi3 add:QAVLoadFuncs load expect:all drop'
 # The README's snippet in place of QAVDropFuncs, after calls: nothing left,
 # in the program and after it.
 row none none "add:QAVLoadFuncs load call snippet:$snippet expect:none"
-# A program that does not drop leaves the names to ooRexx's next programs.
-row none all 'add:QAVLoadFuncs load call'
-# ...and only that program can withdraw them: another one's drop does not.
-row none all 'add:QAVLoadFuncs load' 'add:QAVLoadFuncs load drop'
-# RxFuncAdd of a name already registered registers it once more under ooRexx.
-row none QAV_SHA 'add:QAVLoadFuncs load add:QAV_SHA drop'
+# A program that ends without its drop leaves nothing: under ooRexx the
+# package's registrations are the process's, and QAVLoadFuncs has dropped
+# the program's RxFuncAdd from the daemon.
+row none none 'add:QAVLoadFuncs load call'
+# ...nor does one that loads after it.
+row none none 'add:QAVLoadFuncs load expect:all' 'add:QAVLoadFuncs load drop'
+# An RxFuncAdd after the load is dropped by QAVDropFuncs too.
+row none none 'add:QAVLoadFuncs load add:QAV_SHA drop'
+# A program that ends (or is killed) after its RxFuncAdd and before
+# QAVLoadFuncs leaves that name in ooRexx's daemon, owned by a process that
+# is gone: no later program can drop it, even one that loads and drops.
+row none QAVLoadFuncs 'add:QAVLoadFuncs'
+row none QAVLoadFuncs 'add:QAVLoadFuncs' 'add:QAVLoadFuncs load call late drop'
 
 echo "$rows rows, $kind"
 exit $status

@@ -12,11 +12,22 @@ do while lines(list) > 0
   got = QAVFileDigest(file, alg, 'why')
   /* The package's SHA-1 text as sha1sum prints it. */
   got = translate(space(got, 0), 'abcdef', 'ABCDEF')
-  if left(want, 1) == '!' then call eq alg file, '!'why, want
+  if left(want, 1) == '!' then do
+    call eq alg file, '!'why, want
+    /* Without the variable the call is refused (447): error 40. */
+    call eq alg file 'without a variable', refused(file, alg), 40
+  end
   else call eq alg file, got, want
 end
 say passed 'passed,' failed 'failed'
 exit failed > 0
+
+refused: procedure
+  signal on syntax name refusedit
+  call QAVFileDigest arg(1), arg(2)
+  return 0
+refusedit:
+  return rc
 
 eq: procedure expose passed failed
   parse arg what, got, want

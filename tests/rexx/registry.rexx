@@ -5,6 +5,10 @@
                     QAVLoadFuncs, the digest names their own entry)
      load, drop     call QAVLoadFuncs, call QAVDropFuncs
      call           call each function of the package once
+     late           call the functions that "call" leaves out, a first
+                    time (QAVDropFuncs is first called by "drop")
+     touch:FILE     write FILE, for another program's wait
+     wait:FILE      wait until FILE is there (60 s at most)
      snippet:FILE   the clauses of FILE, interpreted in a procedure
      expect:LIST    what RxFuncQuery finds: "none", "all" or NAME,NAME,...
                     (exactly those of the package's names) */
@@ -28,6 +32,22 @@ do s = 1 to words(steps)
            '900150983cd24fb0d6963f7d28e17f72 900150983cd24fb0d6963f7d28e17f72 a448017aaf21d8525fc10ae87aa6729d A9993E36'
       call want QAVDigestFinal(QAVDigestUpdate(QAVDigestInit('MD5'), 'abc')), '900150983cd24fb0d6963f7d28e17f72'
       call want length(QAVFileDigest('/proc/self/cmdline')), 32
+    end
+    when step == 'late' then do
+      call want QAV_SHA256('abc'), 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad'
+      call want left(QAV_SHA512('abc'), 16) left(QAVDigest('abc', 'SHA384'), 16), 'ddaf35a193617aba cb00753f45a35e8b'
+      call want QAVHmac('Jefe', 'what do ya want for nothing?', 'MD5'), '750c783e6ab0b503eaa86e310a5db738'
+      call want QAVDigestFinal(QAVHmacInit('Jefe', 'MD5')) \== '', 1
+    end
+    when step == 'touch' then do
+      call lineout what, 'x'
+      call stream what, 'c', 'close'
+    end
+    when step == 'wait' then do
+      do i = 1 to 3000 while stream(what, 'c', 'query exists') == ''
+        'sleep 0.02'
+      end
+      if stream(what, 'c', 'query exists') == '' then call fail 'in "'steps'": no' what 'after 60 s'
     end
     when step == 'snippet' then do
       /* One clause string: a line ending in a comma goes on on the next. */

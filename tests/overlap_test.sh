@@ -1,0 +1,42 @@
+#!/bin/sh
+# Programs that overlap, each loading the package and dropping it at its
+# end, under one interpreter: under ooRexx they share one rxapi daemon
+# (interp_run.sh gives the whole test one of its own). In each try four
+# programs start 50 ms apart; each, once the next has loaded and the one
+# before has dropped, calls functions it has not called before, then drops
+# and ends, so each ends after the one before. Every program must exit 0,
+# and a program started after the last must find nothing registered. Ten
+# tries, in the same daemon: what one try leaves, the next one's check sees.
+# Usage: overlap_test.sh INTERPRETER REGISTRY_REXX "NAME..." (the names of the function table)
+set -u
+interp=$1 script=$2 names=names:$(echo $3 | tr ' ' ',')
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+programs=4 tries=10
+status=0 try=0
+while [ $try -lt $tries ]; do
+    try=$((try + 1))
+    d=$work/$try
+    mkdir "$d"
+    pids=""
+    i=1
+    while [ $i -le $programs ]; do
+        steps="add:QAVLoadFuncs load call touch:$d/L$i"
+        [ $i -lt $programs ] && steps="$steps wait:$d/L$((i + 1))"
+        [ $i -gt 1 ] && steps="$steps wait:$d/D$((i - 1))"
+        # One loads twice: still one drop withdraws its names.
+        [ $i -eq 2 ] && steps="add:QAVLoadFuncs load $steps"
+        "$interp" "$script" "$names $steps late drop touch:$d/D$i" > "$d/out$i" 2>&1 &
+        pids="$pids $!"
+        sleep 0.05
+        i=$((i + 1))
+    done
+    i=0
+    for p in $pids; do
+        i=$((i + 1))
+        wait "$p" || { status=1; echo "FAIL: try $try, program $i of $programs exits $?:"; cat "$d/out$i"; }
+    done
+    "$interp" "$script" "$names expect:none" || { status=1; echo "FAIL: try $try: registered after the last program"; }
+done
+echo "$tries tries of $programs overlapping programs"
+exit $status
