@@ -80,6 +80,52 @@ def hyperfine(commands, runs=3):
         return [r["median"] for r in json.load(f)["results"]]
 
 
+def many_files(name, count, size):
+    """`count` files of `size` random bytes in the build tree (f0, f1, ...),
+    read once so the page cache holds them, and the list of their names."""
+    d = os.path.join(BUILD, name)
+    os.makedirs(d, exist_ok=True)
+    names = [f"f{i}" for i in range(count)]
+    for n in names:
+        p = os.path.join(d, n)
+        if not os.path.exists(p) or os.path.getsize(p) != size:
+            with open(p, "wb") as f:
+                f.write(os.urandom(size))
+    listing = os.path.join(BUILD, name + ".list")
+    with open(listing, "w") as f:
+        f.write("\n".join(names) + "\n")
+    subprocess.run(f"cd {d} && cat $(cat {listing}) > /dev/null", shell=True, check=True)
+    return d, listing
+
+
+# The tools the many-files rows set qavsum against, by qavsum's -a name.
+MANY_TOOLS = {"md5": "md5sum", "sha1": "sha1sum", "sha256": "sha256sum", "blake2b": "b2sum"}
+
+
+def many_files_bench(qavsum, oorexx):
+    """qavsum over many files against the coreutils tools, serial and
+    under xargs -P(nproc), and qavsum -c against md5sum -c: median wall
+    seconds of each command, the same files in one run."""
+    cpus = len(os.sched_getaffinity(0))
+    wall = {}
+    for label, count, size in (("1000 files of 1 MiB", 1000, 1 << 20), ("20,000 files of 4 KiB", 20000, 4096)):
+        d, listing = many_files(f"many-{count}", count, size)
+        per = max(1, count // cpus)
+        for alg, tool in MANY_TOOLS.items():
+            cmds = [f"cd {d} && {qavsum} -a {alg} $(cat {listing}) > /dev/null",
+                    f"cd {d} && {tool} $(cat {listing}) > /dev/null",
+                    f"cd {d} && xargs -a {listing} -P{cpus} -n{per} {tool} > /dev/null"]
+            wall[(label, alg)] = hyperfine(cmds, runs=5)
+        if count == 20000:
+            sums = os.path.join(BUILD, "many-20000.md5")
+            subprocess.run(f"cd {d} && md5sum $(cat {listing}) > {sums}", shell=True, check=True)
+            cmds = [f"cd {d} && {qavsum} -c {sums} > /dev/null", f"cd {d} && md5sum -c {sums} > /dev/null"]
+            if oorexx:
+                cmds.append(f"cd {d} && {oorexx} {qavsum} -c {sums} > /dev/null")
+            wall["check"] = hyperfine(cmds, runs=7)
+    return cpus, wall
+
+
 def qavsum_env():
     return dict(os.environ, LD_LIBRARY_PATH=BUILD)
 
@@ -229,6 +275,11 @@ def main():
     wall["cksum_mmap"] = hyperfine([f"{ckfile} {bigfile} mmap", f"cksum {bigfile}"], runs=5)
     wall["cksum_read"] = hyperfine([f"{ckfile} {bigfile} read", f"cksum {bigfile}"], runs=5)
 
+    # Many files at once: qavsum's batches on every core, and the lanes
+    # of one core against the one-message engine.
+    cpus, many = many_files_bench(qavsum, oorexx)
+    _, lanes = run_bench("^lanes_", reps=5)
+
     def ratio(ours, theirs, table=best):
         return table[ours] / table[theirs]
 
@@ -305,6 +356,24 @@ def main():
     for fn in ("QAV_MD5", "QAV_MD4", "QAV_SHA"):
         if oocalls:
             check(f"ooRexx call {fn}('abc') / no-op", oocalls[fn][1], 1.10, above=False)
+    q, s, x = many[("1000 files of 1 MiB", "md5")]
+    check(f"qavsum -a md5, 1000 files of 1 MiB: md5sum's time / qavsum's (goal 0.7 x {cpus} CPUs)", s / q, 0.7 * cpus)
+    check("qavsum -a md5, 1000 files of 1 MiB: xargs -P md5sum's time / qavsum's", x / q, 1.0)
+    check("qavsum -c, 20,000 files of 4 KiB: md5sum -c's time / Regina qavsum's", chk[1] / chk[0], 1.0)
+    if len(chk) > 2:
+        check("qavsum -c, 20,000 files of 4 KiB: ooRexx qavsum's time / md5sum -c's", chk[2] / chk[1], 2.0,
+              above=False)
+    # The lanes' goals, by the widest variant of each kind this CPU runs.
+    lane_goals = {("md5", "avx2"): 4.0, ("md5", "avx512"): 8.0, ("sha1", "avx2"): 1.6, ("sha1", "avx512"): 3.5,
+                  ("sha256", "shani"): 1.4, ("sha256", "avx512"): 2.5}
+    for (alg, kind), target in lane_goals.items():
+        for n in (65536, 1048576):
+            got = [lanes[k] / lanes[f"lanes_{alg}_one/{n}"] for k in lanes
+                   if k.startswith(f"lanes_{alg}_") and k.endswith(f"/{n}") and "_raw_" not in k and
+                   kind in k.split("/")[0].split("_")[-1] and f"lanes_{alg}_one/{n}" in lanes]
+            if got:
+                check(f"{alg} lanes ({kind}) / one-message engine, one thread, {n // 1024} KiB messages", max(got),
+                      target)
     check("REXX call QAV_MD5('abc') / no-op", calls["QAV_MD5"][1], 1.60, above=False)
     check("REXX call QAV_MD4('abc') / no-op", calls["QAV_MD4"][1], 1.40, above=False)
     check("REXX call QAV_SHA('abc') / no-op", calls["QAV_SHA"][1], 1.40, above=False)
@@ -557,6 +626,41 @@ plot {', '.join(plots)}
                      f"{wall[k][0] / wall[k][1]:.3f} | {rss[k]:.1f} |")
     lines.append(f"| `md5sum -c` over {nsums:,} Debian md5sums | {wall['check'][0]:.3f} | "
                  f"{wall['check'][1]:.3f} | {wall['check'][0] / wall['check'][1]:.3f} | |")
+    lines += [
+        "",
+        "## Many files at once",
+        "",
+        f"`qavsum` (Regina; its files through `QAVDigestFiles`, on the {cpus} CPUs",
+        "this process may use) against each coreutils tool over the same files",
+        f"in the page cache, the tool alone and under `xargs -P{cpus}`; median wall",
+        "seconds of 5 runs by hyperfine, and the tool's time over qavsum's:",
+        "",
+        "| files | algorithm | qavsum s | tool s | xargs -P s | tool / qavsum | xargs -P / qavsum |",
+        "|---|---|---|---|---|---|---|",
+    ]
+    for (label, alg), (q, s, x) in ((k, v) for k, v in many.items() if k != "check"):
+        lines.append(f"| {label} | {alg} | {q:.3f} | {s:.3f} | {x:.3f} | {s / q:.2f} | {x / q:.2f} |")
+    chk = many["check"]
+    lines += ["", f"`qavsum -c` over the 20,000 files' MD5 list: Regina {chk[0]:.3f} s, `md5sum -c` "
+              f"{chk[1]:.3f} s" + (f", ooRexx {chk[2]:.3f} s" if len(chk) > 2 else "") + " (median of 7)."]
+    lines += [
+        "",
+        "One core, many messages: the lanes of each variant (the driver, reading",
+        "64 KiB and 1 MiB messages from memory) against the one-message engine as",
+        "dispatched over the same messages, best of 5 repetitions:",
+        "",
+        "| algorithm | variant | message | lanes MB/s | one-message MB/s | ratio |",
+        "|---|---|---|---|---|---|",
+    ]
+    for k in sorted(lanes):
+        parts = k.split("/")
+        if len(parts) != 2 or "_raw_" in k or "_one" in parts[0]:
+            continue
+        alg = parts[0].split("_")[1]
+        one = lanes.get(f"lanes_{alg}_one/{parts[1]}")
+        if one:
+            lines.append(f"| {alg} | {parts[0][len('lanes_' + alg + '_'):]} | {int(parts[1]) // 1024} KiB | "
+                         f"{mbs(lanes[k])} | {mbs(one)} | {lanes[k] / one:.2f} |")
     with open(os.path.join(DOC, "performance.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
     for what, value, target, ok, _ in checks:
