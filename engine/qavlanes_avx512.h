@@ -6,7 +6,7 @@
 
 #include "qavbytes.h"
 
-#include <immintrin.h>
+#include "qavintrin.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #if defined(QAV_X86)
 
-#include <immintrin.h>
+#include "qavintrin.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512bw,avx512dq"))), apply_to = function)

@@ -5,7 +5,7 @@
 
 #if defined(QAV_X86)
 
-#include <immintrin.h>
+#include "qavintrin.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)

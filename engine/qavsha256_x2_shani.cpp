@@ -7,7 +7,7 @@
 
 #if defined(QAV_X86)
 
-#include <immintrin.h>
+#include "qavintrin.h"
 
 #include <utility>
 
