@@ -46,7 +46,8 @@ ssize_t read_piece(int fd, std::uint8_t* buf, int& err) noexcept
 // Pieces read in turn. A pipe, FIFO, terminal or device is waited on
 // before each read, so a halt ends the wait (and a descriptor opened
 // without blocking gives its bytes as they come); a regular file is read
-// at once, with a look for a halt between pieces once it proves large.
+// at once. Between reads, a look for a halt a piece's worth of bytes, on
+// a regular file once it proves large.
 int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s) noexcept
 {
     std::uint8_t* buf = sys::alloc_chunks(1);
@@ -56,16 +57,18 @@ int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s) noexcept
     if (!regular)
         halt.hold();
     std::uint64_t total = 0;
+    std::size_t unlooked = 0;  // bytes since the last look
     int err = 0;
     for (;;) {
-        if (!regular)
-            err = halt.wait_readable(fd);
-        else if (total >= READ_AHEAD_FROM) {
-            if (!halt.held())
-                halt.hold();
-            else if (halt.pending())
+        if (regular && total >= READ_AHEAD_FROM && !halt.held())
+            halt.hold();
+        if (unlooked >= FILE_CHUNK && halt.held()) {
+            unlooked = 0;
+            if (halt.pending())
                 err = EINTR;
         }
+        if (err == 0 && !regular)
+            err = halt.wait_readable(fd);
         if (err != 0)
             break;
         const ssize_t got = read(fd, buf, FILE_CHUNK);
@@ -80,6 +83,7 @@ int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s) noexcept
             break;
         algo.update(s, buf, static_cast<std::size_t>(got));
         total += static_cast<std::uint64_t>(got);
+        unlooked += static_cast<std::size_t>(got);
     }
     halt.release();
     sys::free_chunks(buf);

@@ -140,15 +140,17 @@ int sys::Halt::wait_readable(int fd) noexcept
             signal_fd_ = -2;
     }
     const bool by_fd = signal_fd_ >= 0;
-    // Without a signalfd (no descriptor left), a look every 100 ms.
-    const int timeout = by_fd || !held_ || watched_ == 0 ? -1 : 100;
+    // A look at the pending signals at least every second even so, in
+    // case the signalfd does not say (an emulator's); every 100 ms
+    // without one (no descriptor left).
+    const int timeout = !held_ || watched_ == 0 ? -1 : by_fd ? 1000 : 100;
     for (;;) {
         pollfd p[2] = {{fd, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
         const int n = poll(p, by_fd ? 2 : 1, timeout);
         if (n < 0 && errno != EINTR)
             return errno;
         // A halt first: /dev/zero is always readable.
-        if ((timeout > 0 || (n > 0 && p[1].revents != 0)) && pending())
+        if ((n <= 0 || (by_fd && p[1].revents != 0)) && pending())
             return EINTR;
         if (n > 0 && p[0].revents != 0)
             return 0;

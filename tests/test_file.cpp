@@ -348,12 +348,14 @@ TEST_F(FileDigest, HaltSignalsEndTheReadAndLeaveTheMaskAsItWas)
                 const auto t0 = std::chrono::steady_clock::now();
                 const int err = qav::digest_fd(md5, src.fd, d);
                 const auto took = std::chrono::steady_clock::now() - t0;
-                const int halts = g_halts.load();
                 sender.join();
                 pthread_sigmask(SIG_SETMASK, nullptr, &after);
+                // Read after a call ThreadSanitizer intercepts: it runs a
+                // handler at such a call, not when the kernel delivers.
+                const int halts = g_halts.load();
                 sigaction(sig, &old, nullptr);
                 EXPECT_EQ(err, EINTR) << what;
-                EXPECT_EQ(halts, 1) << what << ": the handler did not run before the call returned";
+                EXPECT_EQ(halts, 1) << what << ": the caller's handler did not run once";
                 EXPECT_TRUE(same_mask(before, after)) << what;
                 EXPECT_EQ(entries("/proc/self/fd"), fds) << what;
                 EXPECT_EQ(entries("/proc/self/task"), tasks) << what;
