@@ -67,10 +67,11 @@ sigset_t watched_set(unsigned watched) noexcept
 
 }  // namespace
 
-// Only the caller's thread is held: a signal sent to the process goes to
-// it and stays pending there, as no other thread of the call takes one
-// (start_thread). The interpreters catch all three on the thread that
-// runs the program: Regina with SA_RESTART, ooRexx without.
+// Only the caller's thread holds them: a signal sent to the process stays
+// pending for it when no other thread takes the signal, as the read-ahead
+// thread takes none (start_thread) and Regina, and ooRexx without threads
+// of the program's own, have one. Both catch all three, Regina with
+// SA_RESTART and ooRexx without, and raise HALT at the next clause.
 void sys::Halt::hold() noexcept
 {
     if (held_)
