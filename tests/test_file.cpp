@@ -329,6 +329,9 @@ TEST_F(FileDigest, HaltSignalsEndTheReadAndLeaveTheMaskAsItWas)
     ASSERT_GE(big, 0);
     const Source sources[] = {{"/dev/zero", zero}, {"an empty pipe", p[0]}, {"a 64 GiB sparse file", big}};
     const qav::Algorithm& md5 = *qav::find_algorithm("MD5", 3);
+    // ThreadSanitizer starts a thread of its own with the first thread:
+    // counted before the first case's baseline.
+    std::thread([] {}).join();
     for (const int sig : {SIGINT, SIGTERM, SIGHUP})
         for (const int flags : {SA_RESTART, 0})
             for (const auto& src : sources) {
