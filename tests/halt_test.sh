@@ -3,7 +3,8 @@
 # promptly while QAVFileDigest reads what has no end or no data: a FIFO
 # with no writer, an empty pipe held open, /dev/zero, a sparse 64 GiB
 # file; a CALL ON HALT traps them and leaves no descriptor or thread
-# behind; qavsum with no arguments on an empty pipe ends too. Each must end
+# behind; qavsum with no arguments ends too, on an empty pipe and on a
+# Ctrl-C typed at its terminal. Each must end
 # within LIMIT_MS of the signal, with the interpreter's exit for a halt
 # (252: error 4, "Program interrupted"); a miss of time alone is tried
 # once more, as the machine may be loaded.
@@ -65,5 +66,10 @@ for sig in INT TERM HUP; do
 done
 # qavsum as a user runs it: no arguments, reading an empty pipe, until ^C.
 case_ "qavsum on an empty pipe, SIGINT" 252 -p -b INT 300 "$interp" "$qavsum"
+if [ -c /dev/ptmx ]; then
+    case_ "qavsum on a terminal, Ctrl-C" 252 -t -b INT 300 "$interp" "$qavsum"
+else
+    echo "skipped: qavsum on a terminal: no pseudo-terminals here (/dev/ptmx)"
+fi
 echo "slowest: $slowest ms after the signal (limit $limit ms)"
 exit $status

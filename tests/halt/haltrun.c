@@ -3,21 +3,26 @@
    SIGTERM and SIGHUP at their defaults and nothing blocked, as a shell's
    foreground job would, whatever the test runner left.
 
-   haltrun [-p] [-b] SIGNAL DELAY_MS COMMAND [ARG...]
+   haltrun [-p|-t] [-b] SIGNAL DELAY_MS COMMAND [ARG...]
      -p  the command's standard input is an empty pipe, held open
+     -t  its standard input is a terminal (a pseudo-terminal), its
+         controlling one, in a session of its own
      -b  under way: blocked reading standard input or in poll(), as
          /proc/PID/syscall says; otherwise, once it writes a line "ready"
-     SIGNAL is INT, TERM or HUP, sent DELAY_MS after it is under way.
+     SIGNAL is INT, TERM or HUP, sent DELAY_MS after it is under way;
+     with -t, INT is a Ctrl-C typed at the terminal.
    Prints the command's output, then "haltrun: ended MS ms after SIGsig,
    exit N" (or "signal N"); exits 1 when it is never under way or does not
    end within 20 s of the signal (it is killed then), 0 otherwise. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -55,10 +60,12 @@ static int blocked(pid_t pid)
 
 int main(int argc, char** argv)
 {
-    int by_pipe = 0, by_block = 0, i = 1;
+    int by_pipe = 0, by_tty = 0, by_block = 0, i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         if (strcmp(argv[i], "-p") == 0)
             by_pipe = 1;
+        else if (strcmp(argv[i], "-t") == 0)
+            by_tty = 1;
         else if (strcmp(argv[i], "-b") == 0)
             by_block = 1;
     }
@@ -73,6 +80,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "haltrun: no signal %s\n", name);
         return 2;
     }
+    if (by_tty && sig == SIGINT)
+        name = "INT, typed as Ctrl-C";
     const double delay = atof(argv[i + 1]);
     char** cmd = argv + i + 2;
 
@@ -80,6 +89,15 @@ int main(int argc, char** argv)
     if (pipe(out) != 0 || (by_pipe && pipe(in) != 0)) {
         perror("haltrun: pipe");
         return 2;
+    }
+    int master = -1;
+    const char* slave = NULL;
+    if (by_tty) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || (slave = ptsname(master)) == NULL) {
+            perror("haltrun: no pseudo-terminal");
+            return 2;
+        }
     }
     fflush(stdout);
     const pid_t pid = fork();
@@ -101,6 +119,18 @@ int main(int argc, char** argv)
             dup2(in[0], 0);
             close(in[0]);
             close(in[1]);
+        }
+        if (by_tty) {
+            /* A session of its own, whose controlling terminal this is. */
+            setsid();
+            const int fd = open(slave, O_RDWR);
+            if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) {
+                perror("haltrun: the terminal");
+                _exit(127);
+            }
+            dup2(fd, 0);
+            close(fd);
+            close(master);
         }
         execvp(cmd[0], cmd);
         perror("haltrun: exec");
@@ -138,7 +168,12 @@ int main(int argc, char** argv)
             return 1;
         }
         if (ready_at >= 0 && sent_at < 0 && t - ready_at >= delay) {
-            kill(pid, sig);
+            if (by_tty && sig == SIGINT) {
+                const char ctrl_c = 3;
+                if (write(master, &ctrl_c, 1) != 1)
+                    perror("haltrun: Ctrl-C");
+            } else
+                kill(pid, sig);
             sent_at = now_ms();
         }
         if (sent_at >= 0 && !ended && t - sent_at > 20000) {
