@@ -35,14 +35,16 @@ static double now_ms(void)
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-/* Whether pid waits for its standard input: in read(0, ...) or poll(). */
+/* Whether pid waits for its standard input: in read(0, ...) or poll();
+   -1 when the system will not say (no /proc/PID/syscall, or ptrace
+   restricted). */
 static int blocked(pid_t pid)
 {
     char path[64], line[256];
     snprintf(path, sizeof path, "/proc/%d/syscall", (int)pid);
     FILE* f = fopen(path, "r");
     if (f == NULL)
-        return 0;
+        return -1;
     const int got = fgets(line, sizeof line, f) != NULL;
     fclose(f);
     long nr;
@@ -159,8 +161,12 @@ int main(int argc, char** argv)
                 continue;
             }
         }
-        if (ready_at < 0 && by_block && blocked(pid))
-            ready_at = t;
+        if (ready_at < 0 && by_block) {
+            const int b = blocked(pid);
+            /* Unknown: taken as under way 3 s after the start. */
+            if (b > 0 || (b < 0 && t - start > 3000))
+                ready_at = t;
+        }
         if (ready_at < 0 && !ended && t - start > 60000) {
             fprintf(stdout, "haltrun: the command was not under way after 60 s\n");
             kill(pid, SIGKILL);
