@@ -43,14 +43,49 @@ ssize_t read_piece(int fd, std::uint8_t* buf, int& err) noexcept
     return static_cast<ssize_t>(have);
 }
 
-int digest_loop(const Algorithm& algo, int fd, Stream& s) noexcept
+// Pieces read in turn. A pipe, FIFO, terminal or device is waited on
+// before each read, so a halt ends the wait (and a descriptor opened
+// without blocking gives its bytes as they come); a regular file is read
+// at once. Between reads, a look for a halt a piece's worth of bytes, on
+// a regular file once it proves large.
+int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s) noexcept
 {
     std::uint8_t* buf = sys::alloc_chunks(1);
     if (buf == nullptr)
         return ENOMEM;
+    sys::Halt halt;
+    if (!regular)
+        halt.hold();
+    std::uint64_t total = 0;
+    std::size_t unlooked = 0;  // bytes since the last look
     int err = 0;
-    for (ssize_t got; (got = read_some(fd, buf, FILE_CHUNK, err)) > 0;)
+    for (;;) {
+        if (regular && total >= READ_AHEAD_FROM && !halt.held())
+            halt.hold();
+        if (unlooked >= FILE_CHUNK && halt.held()) {
+            unlooked = 0;
+            if (halt.pending())
+                err = EINTR;
+        }
+        if (err == 0 && !regular)
+            err = halt.wait_readable(fd);
+        if (err != 0)
+            break;
+        const ssize_t got = read(fd, buf, FILE_CHUNK);
+        if (got < 0) {
+            // Another reader of the same pipe may have taken the bytes.
+            if (errno == EINTR || (!regular && (errno == EAGAIN || errno == EWOULDBLOCK)))
+                continue;
+            err = errno;
+            break;
+        }
+        if (got == 0)
+            break;
         algo.update(s, buf, static_cast<std::size_t>(got));
+        total += static_cast<std::uint64_t>(got);
+        unlooked += static_cast<std::size_t>(got);
+    }
+    halt.release();
     sys::free_chunks(buf);
     return err;
 }
@@ -58,14 +93,15 @@ int digest_loop(const Algorithm& algo, int fd, Stream& s) noexcept
 // For a large file, a thread of the call's own reads the next piece while
 // the caller digests this one, so the kernel's copy out of the page cache
 // costs no time of the digest's. Two pieces take turns; the reader stops
-// at the end of the file or at an error, and is joined before the call
-// returns.
+// at the end of the file, at an error or when the caller stops it (a
+// halt), and is joined before the call returns.
 struct ReadAhead {
     int fd;
     std::uint8_t* buf;            // two pieces of FILE_CHUNK
     ssize_t got[2] = {0, 0};      // bytes in each piece, -1 for an error
     int err[2] = {0, 0};
     bool full[2] = {false, false};
+    bool stop = false;            // the caller wants no more
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t turn = PTHREAD_COND_INITIALIZER;
 };
@@ -75,9 +111,12 @@ void* read_ahead(void* arg) noexcept
     auto& r = *static_cast<ReadAhead*>(arg);
     for (int i = 0;; i ^= 1) {
         pthread_mutex_lock(&r.lock);
-        while (r.full[i])
+        while (r.full[i] && !r.stop)
             pthread_cond_wait(&r.turn, &r.lock);
+        const bool stop = r.stop;
         pthread_mutex_unlock(&r.lock);
+        if (stop)
+            return nullptr;
         int err = 0;
         const ssize_t got = read_piece(r.fd, r.buf + i * FILE_CHUNK, err);
         pthread_mutex_lock(&r.lock);
@@ -92,7 +131,9 @@ void* read_ahead(void* arg) noexcept
 }
 
 // 0 and the file digested, ENOMEM/EAGAIN when no thread or buffers could
-// be had (nothing read then), or the errno of a failed read.
+// be had (nothing read then), EINTR for a halt, or the errno of a failed
+// read. One look for a halt a piece: the reader never waits long on a
+// regular file, so the caller need not look while it waits for a piece.
 int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexcept
 {
     ReadAhead r;
@@ -100,14 +141,25 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
     r.buf = sys::alloc_chunks(2);
     if (r.buf == nullptr)
         return ENOMEM;
+    sys::Halt halt;
+    halt.hold();
     pthread_t thread;
     started = sys::start_thread(thread, read_ahead, &r);
     if (!started) {
+        halt.release();
         sys::free_chunks(r.buf);
         return EAGAIN;
     }
     int err = 0;
     for (int i = 0;; i ^= 1) {
+        if (halt.pending()) {
+            err = EINTR;
+            pthread_mutex_lock(&r.lock);
+            r.stop = true;
+            pthread_cond_broadcast(&r.turn);
+            pthread_mutex_unlock(&r.lock);
+            break;
+        }
         pthread_mutex_lock(&r.lock);
         while (!r.full[i])
             pthread_cond_wait(&r.turn, &r.lock);
@@ -124,6 +176,7 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
         pthread_mutex_unlock(&r.lock);
     }
     pthread_join(thread, nullptr);
+    halt.release();
     pthread_mutex_destroy(&r.lock);
     pthread_cond_destroy(&r.turn);
     sys::free_chunks(r.buf);
@@ -143,11 +196,12 @@ int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest, std::size_t l
     algo.init(s, length != 0 ? length : algo.digest_size);
     int err = 0;
     bool started = false;
+    const bool regular = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
     if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
         err = digest_ahead(algo, fd, s, started);
     // Without a thread, the same reads in turn.
     if (!started)
-        err = digest_loop(algo, fd, s);
+        err = digest_loop(algo, fd, regular, s);
     if (err == 0)
         algo.final(s, digest);
     return err;

@@ -24,7 +24,11 @@ inline constexpr char STDIN_NAME[] = "/dev/stdin";
 // The digest, of `length` bytes (0: the algorithm's own), of what is left
 // to read on fd: 0, or the errno of the failure. Interrupted and short
 // reads are retried; memory stays at two pieces of FILE_CHUNK whatever
-// the size.
+// the size. On POSIX systems SIGINT, SIGTERM and SIGHUP (those the caller
+// has not blocked or ignored) end the call instead, with EINTR, within a
+// piece's time, while waiting on a pipe, FIFO or terminal too: they are
+// held back on the calling thread while it reads and delivered, to the
+// caller's own handlers, before the call returns.
 int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest, std::size_t length = 0) noexcept;
 
 // The same for the file at path, a NUL-terminated name.
@@ -45,6 +49,31 @@ bool start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept;
 // Standard input made to give its bytes as they are, and put back.
 int stdin_binary() noexcept;
 void stdin_restore(int mode) noexcept;
+
+// The interrupts that end a call, held back on the calling thread while
+// it reads (POSIX; nothing on Windows). hold() blocks those of SIGINT,
+// SIGTERM and SIGHUP that the caller has not blocked; release() unblocks
+// them, so one that came is delivered to the caller's handler there.
+class Halt {
+public:
+    Halt() noexcept = default;
+    Halt(const Halt&) = delete;
+    Halt& operator=(const Halt&) = delete;
+    ~Halt() { release(); }
+    void hold() noexcept;
+    void release() noexcept;
+    bool held() const noexcept { return held_; }
+    // One of them has come and is not ignored (an ignored one is dropped).
+    bool pending() noexcept;
+    // Waits until a read of fd would not block (bytes, its end or an
+    // error): 0, EINTR when one of them came first, or the errno.
+    int wait_readable(int fd) noexcept;
+
+private:
+    bool held_ = false;
+    unsigned watched_ = 0;  // bit n: the nth of SIGINT, SIGTERM, SIGHUP
+    int signal_fd_ = -1;    // readable while one of them is pending; -2 when none could be had
+};
 }  // namespace sys
 
 }  // namespace qav

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace qav {
@@ -22,8 +24,11 @@ void sys::free_chunks(std::uint8_t* buf) noexcept { std::free(buf); }
 
 int sys::open_file(const char* path, int& fd) noexcept
 {
+    // Not blocking: a FIFO with no writer would hold open() until one
+    // came, past any interrupt. The reader waits for its bytes instead
+    // (Halt::wait_readable); regular files read the same either way.
     do
-        fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     return fd < 0 ? errno : 0;
 }
@@ -44,11 +49,114 @@ void sys::stdin_restore(int) noexcept {}
 
 namespace {
 
+constexpr int kHaltSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t watched_set(unsigned watched) noexcept
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (unsigned i = 0; i < 3; ++i)
+        if (watched & (1u << i))
+            sigaddset(&set, kHaltSignals[i]);
+    return set;
+}
+
 // strerror_r is the GNU one or the POSIX one, as the C library has it.
 [[maybe_unused]] const char* pick_text(int rc, const char* buf) noexcept { return rc == 0 ? buf : "Unknown error"; }
 [[maybe_unused]] const char* pick_text(const char* text, const char*) noexcept { return text; }
 
 }  // namespace
+
+// Only the caller's thread holds them: a signal sent to the process stays
+// pending for it when no other thread takes the signal, as the read-ahead
+// thread takes none (start_thread) and Regina, and ooRexx without threads
+// of the program's own, have one. Both catch all three, Regina with
+// SA_RESTART and ooRexx without, and raise HALT at the next clause.
+void sys::Halt::hold() noexcept
+{
+    if (held_)
+        return;
+    sigset_t set, old;
+    sigemptyset(&set);
+    for (int sig : kHaltSignals)
+        sigaddset(&set, sig);
+    if (pthread_sigmask(SIG_BLOCK, &set, &old) != 0)
+        return;
+    watched_ = 0;
+    for (unsigned i = 0; i < 3; ++i)
+        if (!sigismember(&old, kHaltSignals[i]))
+            watched_ |= 1u << i;
+    held_ = true;
+}
+
+void sys::Halt::release() noexcept
+{
+    if (signal_fd_ >= 0)
+        close(signal_fd_);
+    signal_fd_ = -1;
+    if (!held_)
+        return;
+    held_ = false;
+    // Only what hold() blocked; a pending one is delivered here.
+    const sigset_t set = watched_set(watched_);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool sys::Halt::pending() noexcept
+{
+    if (!held_ || watched_ == 0)
+        return false;
+    sigset_t set;
+    if (sigpending(&set) != 0)
+        return false;
+    for (unsigned i = 0; i < 3; ++i) {
+        const int sig = kHaltSignals[i];
+        if (!(watched_ & (1u << i)) || !sigismember(&set, sig))
+            continue;
+        // Linux keeps an ignored signal pending while it is blocked:
+        // drop it, as it would have been (nohup's SIGHUP).
+        struct sigaction sa;
+        if (sigaction(sig, nullptr, &sa) == 0 && !(sa.sa_flags & SA_SIGINFO) && sa.sa_handler == SIG_IGN) {
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, sig);
+            const timespec now = {0, 0};
+            sigtimedwait(&one, nullptr, &now);
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+int sys::Halt::wait_readable(int fd) noexcept
+{
+    if (held_ && watched_ != 0 && signal_fd_ == -1) {
+        // Polled beside fd, without reading it: it only says that one of
+        // the held signals is pending. Other signals reach their handlers
+        // during poll() as they did during read(), and poll is retried.
+        const sigset_t set = watched_set(watched_);
+        signal_fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (signal_fd_ < 0)
+            signal_fd_ = -2;
+    }
+    const bool by_fd = signal_fd_ >= 0;
+    // A look at the pending signals at least every second even so, in
+    // case the signalfd does not say (an emulator's); every 100 ms
+    // without one (no descriptor left).
+    const int timeout = !held_ || watched_ == 0 ? -1 : by_fd ? 1000 : 100;
+    for (;;) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+        const int n = poll(p, by_fd ? 2 : 1, timeout);
+        if (n < 0 && errno != EINTR)
+            return errno;
+        // A halt first: /dev/zero is always readable.
+        if ((n <= 0 || (by_fd && p[1].revents != 0)) && pending())
+            return EINTR;
+        if (n > 0 && p[0].revents != 0)
+            return 0;
+    }
+}
 
 const char* error_text(int err, char* buf, std::size_t size) noexcept
 {

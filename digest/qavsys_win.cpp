@@ -51,6 +51,12 @@ void sys::stdin_restore(int mode) noexcept
         _setmode(STDIN_FILENO, mode);
 }
 
+// The C runtime's reads end of themselves; Ctrl-C is the console's.
+void sys::Halt::hold() noexcept {}
+void sys::Halt::release() noexcept {}
+bool sys::Halt::pending() noexcept { return false; }
+int sys::Halt::wait_readable(int) noexcept { return 0; }
+
 const char* error_text(int err, char* buf, std::size_t size) noexcept
 {
     return strerror_s(buf, size, err) == 0 ? buf : "Unknown error";

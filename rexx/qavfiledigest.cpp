@@ -43,7 +43,10 @@ QAV_ENTRY(QAVFileDigest)
             err = digest_file(*algo, path, digest, length);
     }
 
-    if (err != 0 && !reason)
+    // A halt (SIGINT, SIGTERM, SIGHUP) is the interpreter's to raise, at
+    // its next clause: a refused call would end the program with error 40
+    // before it could.
+    if (err != 0 && !reason && err != EINTR)
         return RC_FILE;
     if (reason) {
         char buf[256];

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -267,6 +269,214 @@ TEST_F(FileDigest, ConcurrentCallsOnLargeFiles)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// Entries of a /proc directory: the process's descriptors or threads.
+int entries(const char* dir)
+{
+    DIR* d = opendir(dir);
+    if (d == nullptr)
+        return -1;
+    int n = 0;
+    while (const dirent* e = readdir(d))
+        n += e->d_name[0] != '.';
+    closedir(d);
+    return n;
+}
+
+std::atomic<int> g_halts{0};
+void on_halt(int) { ++g_halts; }
+
+// Sends sig to the process after `after`, from a thread that takes no
+// signals, so the caller's thread is the one it can go to.
+std::thread signal_later(int sig, std::chrono::milliseconds after)
+{
+    return std::thread([sig, after] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        std::this_thread::sleep_for(after);
+        kill(getpid(), sig);
+    });
+}
+
+bool same_mask(const sigset_t& a, const sigset_t& b)
+{
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&a, sig) != sigismember(&b, sig))
+            return false;
+    return true;
+}
+
+// SIGINT, SIGTERM and SIGHUP, caught as Regina (SA_RESTART) and ooRexx
+// (without) catch them, end digest_fd on what has no end or no data, on
+// each way of reading: a character device, an empty pipe held open, a
+// large regular file (read ahead). The handler runs once, before the call
+// returns; the mask, descriptors and threads are as they were.
+TEST_F(FileDigest, HaltSignalsEndTheReadAndLeaveTheMaskAsItWas)
+{
+    const std::string sparse = dir + "/sparse";
+    ASSERT_EQ(truncate(make("sparse", "").c_str(), off_t{64} << 30), 0);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    struct Source {
+        const char* what;
+        int fd;
+    };
+    const int zero = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    const int big = open(sparse.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zero, 0);
+    ASSERT_GE(big, 0);
+    const Source sources[] = {{"/dev/zero", zero}, {"an empty pipe", p[0]}, {"a 64 GiB sparse file", big}};
+    const qav::Algorithm& md5 = *qav::find_algorithm("MD5", 3);
+    // ThreadSanitizer starts a thread of its own with the first thread:
+    // counted before the first case's baseline.
+    std::thread([] {}).join();
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        for (const int flags : {SA_RESTART, 0})
+            for (const auto& src : sources) {
+                const std::string what = std::string(src.what) + ", " + strsignal(sig) +
+                                         (flags != 0 ? ", SA_RESTART" : "");
+                struct sigaction sa = {}, old = {};
+                sa.sa_handler = on_halt;
+                sa.sa_flags = flags;
+                sigemptyset(&sa.sa_mask);
+                ASSERT_EQ(sigaction(sig, &sa, &old), 0);
+                sigset_t before, after;
+                pthread_sigmask(SIG_SETMASK, nullptr, &before);
+                const int fds = entries("/proc/self/fd"), tasks = entries("/proc/self/task");
+                g_halts = 0;
+                std::thread sender = signal_later(sig, std::chrono::milliseconds(100));
+                std::uint8_t d[qav::MAX_DIGEST];
+                const auto t0 = std::chrono::steady_clock::now();
+                const int err = qav::digest_fd(md5, src.fd, d);
+                const auto took = std::chrono::steady_clock::now() - t0;
+                sender.join();
+                pthread_sigmask(SIG_SETMASK, nullptr, &after);
+                // Read after a call ThreadSanitizer intercepts: it runs a
+                // handler at such a call, not when the kernel delivers.
+                const int halts = g_halts.load();
+                sigaction(sig, &old, nullptr);
+                EXPECT_EQ(err, EINTR) << what;
+                EXPECT_EQ(halts, 1) << what << ": the caller's handler did not run once";
+                EXPECT_TRUE(same_mask(before, after)) << what;
+                EXPECT_EQ(entries("/proc/self/fd"), fds) << what;
+                EXPECT_EQ(entries("/proc/self/task"), tasks) << what;
+                // Not a timing test: only that it ended long before the read would.
+                EXPECT_LT(took, std::chrono::seconds(10)) << what;
+                lseek(big, 0, SEEK_SET);
+            }
+    close(zero);
+    close(big);
+    close(p[0]);
+    close(p[1]);
+}
+
+// Other signals, an ignored SIGHUP (nohup's) and a SIGINT the caller has
+// blocked itself do not end the read: the digest of a pipe fed in pieces
+// is right, and the blocked SIGINT is still the caller's, pending.
+TEST_F(FileDigest, SignalsThatDoNotHaltLeaveTheDigestRight)
+{
+    struct sigaction ign = {}, usr = {}, old_hup = {}, old_usr = {};
+    ign.sa_handler = SIG_IGN;
+    usr.sa_handler = on_alarm;  // no SA_RESTART: reads and waits see EINTR
+    sigemptyset(&ign.sa_mask);
+    sigemptyset(&usr.sa_mask);
+    ASSERT_EQ(sigaction(SIGHUP, &ign, &old_hup), 0);
+    ASSERT_EQ(sigaction(SIGUSR1, &usr, &old_usr), 0);
+    sigset_t intr, before;
+    sigemptyset(&intr);
+    sigaddset(&intr, SIGINT);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &intr, &before), 0);
+
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    const std::string data = bytes(200000, 11);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        for (std::size_t at = 0; at < data.size(); at += 20000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (const int sig : {SIGHUP, SIGUSR1, SIGINT})
+                kill(getpid(), sig);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(write(p[1], data.data() + at, 20000), 20000);
+        }
+        close(p[1]);
+        done = true;
+    });
+    g_alarms = 0;
+    std::uint8_t d[qav::MAX_DIGEST];
+    const qav::Algorithm& sha1 = *qav::find_algorithm("SHA", 3);
+    const int err = qav::digest_fd(sha1, p[0], d);
+    writer.join();
+    close(p[0]);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool intr_pending = sigismember(&pending, SIGINT) == 1;
+    // Take the SIGINT back before the mask is.
+    if (intr_pending) {
+        const timespec now = {0, 0};
+        sigtimedwait(&intr, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGHUP, &old_hup, nullptr);
+    sigaction(SIGUSR1, &old_usr, nullptr);
+    ASSERT_EQ(err, 0);
+    char text[qav::MAX_TEXT];
+    qav::render(sha1.form, d, sha1.digest_size, text);
+    EXPECT_EQ(std::string(text, sha1.text_size),
+              ref::sha1(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    EXPECT_GT(g_alarms.load(), 0);
+    EXPECT_TRUE(intr_pending);
+}
+
+// QAVFileDigest of a FIFO no writer has opened waits for one, as open()
+// would, and then digests what it writes.
+TEST_F(FileDigest, FifoOpenedBeforeItsWriterWaitsForIt)
+{
+    const std::string path = dir + "/fifo";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int fd = open(path.c_str(), O_WRONLY);
+        ASSERT_EQ(write(fd, "abc", 3), 3);
+        close(fd);
+    });
+    EXPECT_EQ(file_digest(path), "900150983cd24fb0d6963f7d28e17f72");
+    writer.join();
+    // A writer that opens and closes without a byte: the empty digest.
+    std::thread none([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        close(open(path.c_str(), O_WRONLY));
+    });
+    EXPECT_EQ(file_digest(path), "d41d8cd98f00b204e9800998ecf8427e");
+    none.join();
+}
+
+// An interrupted QAVFileDigest gives '' and the system's text, and is not
+// a refused call without a variable: the halt is the interpreter's to raise.
+TEST_F(FileDigest, InterruptedCallGivesTheEmptyString)
+{
+    struct sigaction sa = {}, old = {};
+    sa.sa_handler = on_halt;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &sa, &old), 0);
+    for (const bool named : {true, false}) {
+        g_halts = 0;
+        fakehost::state().variables["WHY"] = "stale";
+        std::thread sender = signal_later(SIGINT, std::chrono::milliseconds(100));
+        const std::string got = named ? file_digest({fakehost::arg("/dev/zero"), fakehost::arg("md5"), fakehost::arg("WHY")})
+                                      : file_digest("/dev/zero");
+        sender.join();
+        EXPECT_EQ(got, "") << (named ? "with" : "without") << " a variable";
+        EXPECT_EQ(g_halts.load(), 1);
+        EXPECT_EQ(fakehost::state().variables["WHY"], named ? "Interrupted system call" : "stale");
+    }
+    sigaction(SIGINT, &old, nullptr);
 }
 
 }  // namespace
