@@ -7,6 +7,7 @@
 #include "qavlanes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <new>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sched.h>
@@ -54,6 +56,10 @@ namespace {
 
 constexpr std::size_t PATH_ROOM = 4096;
 
+// How long the caller's thread waits for a result before it looks for a
+// halt again.
+constexpr long WAIT_NS = 20 * 1000 * 1000;
+
 // Names that wait before idle workers are woken for them, unless there
 // are already as many as there are idle workers.
 constexpr std::size_t WAKE_RUN = 16;
@@ -88,6 +94,7 @@ struct Ring {
     unsigned idle = 0;        // workers waiting for a name
     bool waiting = false;     // the caller's thread waits for the oldest
     bool closing = false;     // no more names come
+    std::atomic<bool> stop{false};  // a halt: every reader ends after its piece
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t work = PTHREAD_COND_INITIALIZER;   // a name to take, or closing
     pthread_cond_t ready = PTHREAD_COND_INITIALIZER;  // a result
@@ -141,14 +148,26 @@ int open_for_worker(const char* path, int& fd) noexcept
 }
 
 // The digest of a regular file, read in pieces into buf.
-int digest_open_file(const Algorithm& algo, std::size_t length, int fd, std::uint8_t* buf,
-                     std::uint8_t* digest) noexcept
+// EINTR when the batch is to stop: on the caller's thread, a halt that has
+// come (which stops the workers too); on a worker, the stop it was told.
+int halted(std::atomic<bool>& stop, sys::Halt* halt) noexcept
+{
+    if (halt != nullptr && halt->pending())
+        stop.store(true, std::memory_order_relaxed);
+    return stop.load(std::memory_order_relaxed) ? EINTR : 0;
+}
+
+int digest_open_file(const Algorithm& algo, std::size_t length, int fd, std::uint8_t* buf, std::uint8_t* digest,
+                     std::atomic<bool>& stop, sys::Halt* halt) noexcept
 {
     Stream s;
     algo.init(s, length != 0 ? length : algo.digest_size);
     ssize_t got;
-    while ((got = read_some(fd, buf, FILE_CHUNK)) > 0)
+    while ((got = read_some(fd, buf, FILE_CHUNK)) > 0) {
         algo.update(s, buf, static_cast<std::size_t>(got));
+        if (const int err = halted(stop, halt); err != 0)
+            return err;
+    }
     if (got < 0)
         return errno;
     algo.final(s, digest);
@@ -182,12 +201,12 @@ Slot* take(Ring& r, bool wait = true) noexcept
 
 // A taken slot's file digested: 0, its errno, or EAGAIN for a name that
 // is the caller's thread's to read.
-int digest_slot(const Ring& r, Slot& s, std::uint8_t* buf) noexcept
+int digest_slot(Ring& r, Slot& s, std::uint8_t* buf, sys::Halt* halt = nullptr) noexcept
 {
     int fd = -1;
     int err = buf == nullptr ? ENOMEM : open_for_worker(s.path, fd);
     if (err == 0) {
-        err = digest_open_file(r.algo, r.length, fd, buf, s.digest);
+        err = digest_open_file(r.algo, r.length, fd, buf, s.digest, r.stop, halt);
         close(fd);
     }
     return err;
@@ -236,6 +255,8 @@ struct LaneFeed final : LaneSource {
     }
     long read(std::size_t tag, std::uint8_t* buf, std::size_t size, int& err) noexcept override
     {
+        if ((err = halted(r.stop, nullptr)) != 0)
+            return -1;
         const ssize_t got = read_some(r.slots[tag].fd, buf, size);
         err = got < 0 ? errno : 0;
         return static_cast<long>(got);
@@ -268,18 +289,22 @@ void* worker(void* arg) noexcept
     return nullptr;
 }
 
-// Everything on the caller's thread, one file after another.
-std::size_t serial_batch(const Algorithm& algo, std::size_t length, std::size_t n, BatchCaller& caller) noexcept
+// Everything on the caller's thread, one file after another; a halt
+// ends it before the file it came in.
+std::size_t serial_batch(const Algorithm& algo, std::size_t length, std::size_t n, BatchCaller& caller,
+                         std::size_t& done) noexcept
 {
     std::size_t failed = 0;
     char path[PATH_ROOM];
     std::uint8_t digest[MAX_OUT];
-    for (std::size_t i = 0; i < n; ++i) {
-        int err = caller.name(i, path, sizeof path);
+    for (done = 0; done < n;) {
+        int err = caller.name(done, path, sizeof path);
         if (err == 0)
             err = digest_file(algo, path, digest, length);
+        if (err == EINTR)
+            break;
         failed += err != 0;
-        if (!caller.result(i, err, err == 0 ? digest : nullptr))
+        if (!caller.result(done++, err, err == 0 ? digest : nullptr))
             break;
     }
     return failed;
@@ -288,12 +313,12 @@ std::size_t serial_batch(const Algorithm& algo, std::size_t length, std::size_t 
 }  // namespace
 
 std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t n, BatchCaller& caller,
-                         unsigned threads) noexcept
+                         unsigned threads, std::size_t& done) noexcept
 {
     if (threads > MAX_THREADS)
         threads = MAX_THREADS;
     if (threads <= 1 || n <= 1)
-        return serial_batch(algo, length, n, caller);
+        return serial_batch(algo, length, n, caller, done);
 
     // Enough slots that every worker's lanes find names while the oldest
     // is read.
@@ -304,7 +329,7 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     if (r.slots == nullptr || buf == nullptr) {
         delete[] r.slots;
         sys::free_chunks(buf);
-        return serial_batch(algo, length, n, caller);
+        return serial_batch(algo, length, n, caller, done);
     }
     // Workers start as the work asks for them: one more each round in
     // which names wait and no worker is idle, so that small files, which
@@ -320,6 +345,12 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     // digests the oldest itself when no worker has taken it: where the
     // names come slower than the workers read (small files), that keeps
     // every thread off the futex.
+    // SIGINT, SIGTERM and SIGHUP are held back on the caller's thread, and
+    // looked for while it reads and every WAIT_NS while it waits: one ends
+    // the batch after the results handed back so far, every reader after
+    // its piece.
+    sys::Halt halt;
+    halt.hold();
     std::size_t failed = 0, emitted = 0;
     bool go_on = true;
     while (go_on && emitted < n) {
@@ -357,13 +388,25 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
             oldest.state = State::taken;
             --r.pending;
             pthread_mutex_unlock(&r.lock);
-            finish(r, oldest, digest_slot(r, oldest, buf));
+            finish(r, oldest, digest_slot(r, oldest, buf, &halt));
             pthread_mutex_lock(&r.lock);
         }
         r.waiting = true;
-        while (oldest.state == State::taken)
-            pthread_cond_wait(&r.ready, &r.lock);
+        while (oldest.state == State::taken && halted(r.stop, &halt) == 0) {
+            timespec until;
+            clock_gettime(CLOCK_REALTIME, &until);
+            until.tv_nsec += WAIT_NS;
+            if (until.tv_nsec >= 1000000000) {
+                until.tv_nsec -= 1000000000;
+                ++until.tv_sec;
+            }
+            pthread_cond_timedwait(&r.ready, &r.lock, &until);
+        }
         r.waiting = false;
+        if (r.stop.load(std::memory_order_relaxed)) {
+            pthread_mutex_unlock(&r.lock);
+            break;
+        }
         // With it, every result done after it.
         std::size_t end = emitted + 1;
         while (end < r.filled && (r.slots[end % r.size].state == State::done ||
@@ -373,26 +416,41 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
         std::size_t i = emitted;
         for (; i < end && go_on; ++i) {
             Slot& s = r.slots[i % r.size];
-            if (s.state == State::serial)
+            if (s.state == State::serial) {
+                // Read as QAVFileDigest reads, with its own look for a halt.
+                if (halted(r.stop, &halt) != 0)
+                    break;
+                halt.release();
                 s.err = digest_file(algo, s.path, s.digest, length);
+                halt.hold();
+                if (s.err == EINTR) {
+                    r.stop.store(true, std::memory_order_relaxed);
+                    break;
+                }
+            }
             failed += s.err != 0;
-            go_on = caller.result(i, s.err, s.err == 0 ? s.digest : nullptr);
+            go_on = caller.result(i, s.err, s.err == 0 ? s.digest : nullptr) && !r.stop.load(std::memory_order_relaxed);
         }
+        if (r.stop.load(std::memory_order_relaxed))
+            go_on = false;
         pthread_mutex_lock(&r.lock);
         for (std::size_t k = emitted; k < i; ++k)
             r.slots[k % r.size].state = State::free;
         r.emitted = emitted = i;
-        if (!go_on) {
-            // No more names; what the workers hold they finish unheeded.
-            r.closing = true;
-            r.next = r.filled;
-            pthread_cond_broadcast(&r.work);
-        }
         pthread_mutex_unlock(&r.lock);
     }
+    // No more names; what the workers hold they finish unheeded, at once
+    // after a halt.
+    pthread_mutex_lock(&r.lock);
+    r.closing = true;
+    r.next = r.filled;
+    pthread_cond_broadcast(&r.work);
+    pthread_mutex_unlock(&r.lock);
+    done = emitted;
     sys::free_chunks(buf);
     for (unsigned i = 0; i < started; ++i)
         pthread_join(pool[i], nullptr);
+    halt.release();
     pthread_mutex_destroy(&r.lock);
     pthread_cond_destroy(&r.work);
     pthread_cond_destroy(&r.ready);

@@ -41,8 +41,12 @@ unsigned batch_threads() noexcept;
 // algorithm's own). Regular files go to the workers; standard input,
 // FIFOs, devices and the like are read on the caller's thread in their
 // place in the order, so each is read once and as a program would.
-// Returns the files that failed, counted up to where result() stopped.
+// Returns the files that failed among the `done` results handed back:
+// all n, or fewer where result() stopped the batch or SIGINT, SIGTERM or
+// SIGHUP came (held back while the batch runs and let through, to the
+// caller's handlers, before it returns; the file read when it came has
+// no result).
 std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t n, BatchCaller& caller,
-                         unsigned threads) noexcept;
+                         unsigned threads, std::size_t& done) noexcept;
 
 }  // namespace qav

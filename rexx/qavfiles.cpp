@@ -167,9 +167,20 @@ QAV_ENTRY(QAVDigestFiles)
     var = caller.sums.element(0);
     if (!set_variable(var, caller.sums.length, text, static_cast<std::size_t>(k)))
         return RC_VARIABLE;
-    const std::size_t failed = digest_batch(*algo, length, count, caller, threads);
+    std::size_t done = 0;
+    std::size_t failed = digest_batch(*algo, length, count, caller, threads, done);
     if (caller.refused)
         return RC_VARIABLE;
+    // An interrupt ends the batch early, as it ends QAVFileDigest: sums.0
+    // says how many results there are, and the files not read count as
+    // failed. The interpreter's halt comes next.
+    if (done < count) {
+        const int d = std::snprintf(text, sizeof text, "%zu", done);
+        var = caller.sums.element(0);
+        if (!set_variable(var, caller.sums.length, text, static_cast<std::size_t>(d)))
+            return RC_VARIABLE;
+        failed += count - done;
+    }
     const int m = std::snprintf(text, sizeof text, "%zu", failed);
     return COPYRESULT(text, static_cast<std::size_t>(m), static_cast<std::size_t>(m), *result) == 0 ? RC_OK
                                                                                                   : RC_STORAGE;

@@ -64,6 +64,10 @@ case_ "trapped on /dev/zero, SIGHUP" 0 HUP 300 "$interp" "$script" trap /dev/zer
 for sig in INT TERM HUP; do
     case_ "trapped on a 64 GiB sparse file, SIG$sig" 0 $sig 300 "$interp" "$script" trap "$work/sparse" "$work/small" $want
 done
+# QAVDigestFiles, whose workers read the file.
+case_ "QAVDigestFiles on a 64 GiB sparse file, SIGINT" 252 INT 300 "$interp" "$script" batchplain "$work/sparse" "$work/small" $want
+case_ "trapped QAVDigestFiles on a 64 GiB sparse file, SIGTERM" 0 TERM 300 "$interp" "$script" batchtrap "$work/sparse" "$work/small" $want
+case_ "trapped QAVDigestFiles on a FIFO with no writer, SIGHUP" 0 HUP 300 "$interp" "$script" batchtrap "$work/fifo" "$work/small" $want
 # qavsum as a user runs it: no arguments, reading an empty pipe, until ^C.
 case_ "qavsum on an empty pipe, SIGINT" 252 -p -b INT 300 "$interp" "$qavsum"
 if [ -c /dev/ptmx ]; then

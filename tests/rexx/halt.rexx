@@ -4,19 +4,37 @@
      interpreter's halt ends the program (a line past the call is a FAIL).
    halt.rexx trap FILE SMALL WANT: CALL ON HALT traps it; the call gave ''
      and "Interrupted system call", the process has the descriptors and
-     threads it had before the call, and the MD5 of SMALL is WANT. */
+     threads it had before the call, and the MD5 of SMALL is WANT.
+   halt.rexx batchplain|batchtrap FILE SMALL WANT: the same of
+     QAVDigestFiles, FILE third of five names: trapped, it gave the two
+     results before it and counted the other three as failed. */
 options NOEXT_COMMANDS_AS_FUNCS
 parse arg mode file small want
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call QAVLoadFuncs
-if mode == 'trap' then do
+if mode == 'trap' | mode == 'batchtrap' then do
   before = census()
   call on halt name trapped
 end
 halted = 0
 why = 'unset'
 say 'ready'
-got = QAVFileDigest(file, 'MD5', 'why')
+if left(mode, 5) == 'batch' then do
+  /* QAVDigestFiles: the file among small ones, read by its workers. */
+  names.0 = 5
+  names.1 = small; names.2 = small; names.3 = file; names.4 = small; names.5 = small
+  failed = QAVDigestFiles('names.', 'sums.', 'MD5', 'whys.')
+  if mode \== 'batchtrap' then do
+    say 'FAIL: QAVDigestFiles returned' failed 'and the program went on'
+    exit 1
+  end
+  /* Results for the files before the interrupted one, and no more. */
+  got = ''; why = 'Interrupted system call'
+  if sums.0 \= 2 | sums.1 \== want | sums.2 \== want | failed \= 3 then
+    why = 'sums.0='sums.0 'sums.1='sums.1 'failed='failed
+end
+else got = QAVFileDigest(file, 'MD5', 'why')
+if left(mode, 5) == 'batch' then mode = substr(mode, 6)
 if mode \== 'trap' then do
   say 'FAIL: the call returned ['got'] ['why'] and the program went on'
   exit 1
