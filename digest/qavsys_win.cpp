@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -22,6 +23,29 @@ std::uint8_t* sys::alloc_chunks(std::size_t count) noexcept
 
 void sys::free_chunks(std::uint8_t* buf) noexcept { VirtualFree(buf, 0, MEM_RELEASE); }
 
+namespace {
+
+// The name as UTF-16 when it is UTF-8 with at least one byte past ASCII
+// (what a program gets from a UTF-8 list or terminal): empty otherwise.
+std::wstring utf8_name(const char* path) noexcept
+{
+    bool wide = false;
+    for (const char* p = path; *p != '\0'; ++p)
+        wide |= static_cast<unsigned char>(*p) >= 0x80;
+    if (!wide)
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, w.data(), n) != n)
+        return {};
+    w.resize(static_cast<std::size_t>(n - 1));
+    return w;
+}
+
+}  // namespace
+
 int sys::open_file(const char* path, int& fd) noexcept
 {
     do
@@ -29,8 +53,21 @@ int sys::open_file(const char* path, int& fd) noexcept
     while (fd < 0 && errno == EINTR);
     if (fd >= 0)
         return 0;
+    int err = errno;
+    // Regina's arguments and the C runtime's open are in the ANSI code
+    // page, which cannot name every file: a name not found as given that
+    // is valid UTF-8 is tried as UTF-8 through the wide-character open.
+    if (err == ENOENT || err == EINVAL) {
+        const std::wstring w = utf8_name(path);
+        if (!w.empty()) {
+            fd = _wopen(w.c_str(), O_RDONLY | O_BINARY | O_NOINHERIT);
+            if (fd >= 0)
+                return 0;
+            if (errno != ENOENT && errno != EINVAL)
+                err = errno;
+        }
+    }
     // The C runtime refuses to open a directory with EACCES.
-    const int err = errno;
     struct stat st;
     return err == EACCES && stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : err;
 }

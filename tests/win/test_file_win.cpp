@@ -96,6 +96,21 @@ TEST_F(FileDigestWin, FilesOfEverySizeMatchTheReference)
 // In text mode the C runtime would drop the CR of each CR LF and stop at
 // the first Ctrl-Z; the digest is of the bytes in the file. The large
 // sizes go through the read-ahead thread.
+// A name outside the ANSI code page, as a UTF-8 list gives it, is found
+// through the wide-character open; a name that is not UTF-8 stays missing.
+TEST_F(FileDigestWin, Utf8NamesOutsideTheCodePageAreFound)
+{
+    const std::string data = "utf-8 named";
+    const std::filesystem::path wide = dir / std::filesystem::path(L"\u0436\u4e2d\U0001F600.txt");
+    std::ofstream(wide, std::ios::binary) << data;
+    const std::u8string u8 = wide.u8string();
+    const std::string utf8(u8.begin(), u8.end());
+    EXPECT_EQ(file_digest(utf8), expected(kAlgos[0], data)) << utf8;
+    const std::string bad = (dir / "x").string() + "\xff\xfe.txt";
+    EXPECT_EQ(file_digest({fakehost::arg(bad), fakehost::arg("MD5"), fakehost::arg("why")}), "");
+    EXPECT_EQ(fakehost::state().variables["why"], "No such file or directory");
+}
+
 TEST_F(FileDigestWin, CarriageReturnsAndCtrlZAreBytesLikeAnyOther)
 {
     const std::string cases[] = {
