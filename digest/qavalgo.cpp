@@ -68,7 +68,6 @@ constexpr std::array<NameEntry, NAME_COUNT> make_names()
     return out;
 }
 
-constinit const auto NAMES = make_names();
 
 constexpr std::size_t LONGEST_NAME = [] {
     std::size_t n = 0;
@@ -77,6 +76,42 @@ constexpr std::size_t LONGEST_NAME = [] {
     return n;
 }();
 static_assert(LONGEST_NAME <= KEY);
+
+// A key's two words, little-endian whatever the machine.
+constexpr std::uint64_t key_word(const char* key) noexcept
+{
+    std::uint64_t w = 0;
+    for (int i = 7; i >= 0; --i)
+        w = w << 8 | static_cast<unsigned char>(key[i]);
+    return w;
+}
+
+constexpr std::size_t slot_of(std::uint64_t w0, std::uint64_t w1) noexcept
+{
+    return static_cast<std::size_t>(((w0 * 0x9E3779B97F4A7C15u) ^ (w1 * 0xC2B2AE3D27D4EB4Fu)) >> 57);
+}
+
+// The names by the hash of their key, open addressing: a look-up hashes
+// the name it is given once and compares a slot or two, not every name.
+constexpr std::size_t SLOTS = 128;
+static_assert(SLOTS >= 2 * NAME_COUNT && std::uint64_t{SLOTS} == std::uint64_t{1} << (64 - 57));
+struct Slot {
+    std::uint64_t w0, w1;
+    const Algorithm* algorithm;
+};
+constexpr std::array<Slot, SLOTS> make_slots()
+{
+    std::array<Slot, SLOTS> out{};
+    for (const NameEntry& e : make_names()) {
+        const std::uint64_t w0 = key_word(e.key), w1 = key_word(e.key + 8);
+        std::size_t s = slot_of(w0, w1);
+        while (out[s].algorithm != nullptr)
+            s = (s + 1) % SLOTS;
+        out[s] = {w0, w1, e.algorithm};
+    }
+    return out;
+}
+constinit const auto SLOTTED = make_slots();
 
 }  // namespace
 
@@ -89,14 +124,20 @@ const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept
         return &ALGORITHMS[0];
     if (length > LONGEST_NAME)
         return nullptr;
-    char upper[KEY] = {};
+    // The key's words straight from the name's bytes, in upper case: a NUL
+    // in a name makes it no key's (the keys' zeros come only after them).
+    std::uint64_t w[2] = {0, 0};
     for (std::size_t i = 0; i < length; ++i) {
-        const char c = name[i];
-        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == 0)
+            return nullptr;
+        const unsigned u = static_cast<unsigned>(c - 'a') < 26u ? c - ('a' - 'A') : c;
+        w[i / 8] |= std::uint64_t{u} << (8 * (i % 8));
     }
-    for (const NameEntry& e : NAMES)
-        if (e.length == length && std::memcmp(e.key, upper, KEY) == 0)
-            return e.algorithm;
+    const std::uint64_t w0 = w[0], w1 = w[1];
+    for (std::size_t s = slot_of(w0, w1); SLOTTED[s].algorithm != nullptr; s = (s + 1) % SLOTS)
+        if (SLOTTED[s].w0 == w0 && SLOTTED[s].w1 == w1)
+            return SLOTTED[s].algorithm;
     return nullptr;
 }
 
