@@ -189,6 +189,7 @@ b64c = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'
 parse version ver
 oorexx = left(ver, 11) == 'REXX-ooRexx'
 if oorexx then stdinname = 'STDIN'; else stdinname = '<stdin>'
+if oorexx then stdoutname = 'STDOUT'; else stdoutname = '<stdout>'
 eisdir = ''; enotdir = ''         /* the system's texts for EISDIR, ENOTDIR; found when needed */
 
 rc = 0
@@ -270,7 +271,7 @@ exit rc
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
 checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b64c,
-    status warn quiet strict ignmiss enoent sayok stdinname eisdir enotdir oorexx tags taglens,
+    status warn quiet strict ignmiss enoent sayok stdinname stdoutname eisdir enotdir oorexx tags taglens,
     sized sizedmax sums
   parse arg cf
   isstdin = cf == '-'
@@ -814,7 +815,13 @@ put:
 flush:
   if out == '' then return
   if charout(, out) \= 0 then do
-    call charout 'stderr', me': write error' || nl
+    /* As coreutils: quiet when the reader has gone (EPIPE), with the
+       status a death by SIGPIPE shows; the reason for a closed
+       descriptor. ooRexx describes the stream as "ERROR:errno text". */
+    parse value stream(stdoutname, 'd') with 'ERROR:' eno why
+    if eno == '32' then exit 141
+    if eno == '9' then call charout 'stderr', me': write error:' why || nl
+    else call charout 'stderr', me': write error' || nl
     exit 1
   end
   out = ''

@@ -815,12 +815,8 @@ fi
 # the interpreter writes at a time: handed over together, the last line
 # would be cut in two writes, and another run's line could come between.
 # Forty names a run: ooRexx 5.3.0 itself crashes on some 8 KiB of arguments.
-# Under ooRexx, overlapping programs share one registry, and one's
-# QAVDropFuncs at its end withdraws the names another is using: a fault of
-# its own, not tested here until it is mended.
-if [ -n "$interp" ] && "$interp" -v 2>&1 | grep -q 'Open Object Rexx'; then
-    skip "parallel runs under ooRexx, which share one registry"
-else
+# Under ooRexx the runs overlap in one registry too, each keeping its own.
+if :; then
 mkdir par
 i=0
 while [ $i -lt 2000 ]; do
@@ -843,6 +839,37 @@ fi
 if [ -n "$interp" ]; then
     expect "words typed after the interpreter" "$("$interp" "$prog" -a md5 abc 'name with space.txt' 2>&1)" \
         "$(md5sum abc 'name with space.txt')"
+fi
+
+# Output that cannot be written: a full device, a closed descriptor, a
+# reader that has gone (each as md5sum: message and status, none for the
+# broken pipe). Regina reports no write error to the program (README).
+run_in=${interp:-regina}
+if "$run_in" -v 2>&1 | grep -q "Open Object Rexx"; then
+    for out in full closed pipe; do
+        for args in "abc" "-c good.md5"; do
+            [ $out = pipe ] && [ "$args" = abc ] && continue
+            case $out in
+                full)   md5sum $args > /dev/full 2> ref.err; ref_rc=$?
+                        "$qavsum" $args > /dev/full 2> our.err; our_rc=$? ;;
+                closed) md5sum $args >&- 2> ref.err; ref_rc=$?
+                        "$qavsum" $args >&- 2> our.err; our_rc=$? ;;
+                pipe)   # more than a pipe holds: 10,000 lines of "abc: OK"
+                        [ -f big.md5 ] || { md5sum abc > one.md5; i=0; while [ $i -lt 10000 ]; do
+                            cat one.md5; i=$((i + 1)); done > big.md5; }
+                        { md5sum -c big.md5 2> ref.err; echo $? > ref.rc; } | head -c 1 > /dev/null
+                        { "$qavsum" -c big.md5 2> our.err; echo $? > our.rc; } | head -c 1 > /dev/null
+                        ref_rc=$(cat ref.rc) our_rc=$(cat our.rc) ;;
+            esac
+            sed 's/^md5sum: /qavsum: /' ref.err > ref.err2
+            if cmp -s ref.err2 our.err && [ "$ref_rc" = "$our_rc" ]; then ok; else
+                bad "output $out, $args: status $our_rc, want $ref_rc"
+                diff ref.err2 our.err | head -5
+            fi
+        done
+    done
+else
+    skip "write errors: Regina reports none to the program"
 fi
 
 echo "$passed passed, $failed failed, $skipped skipped"
