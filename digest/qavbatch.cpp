@@ -127,6 +127,10 @@ int open_for_worker(const char* path, int& fd) noexcept
     do
         fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
+    // Out of descriptors (the lanes hold many): the caller's thread opens
+    // it in its turn, when the lanes have let theirs go.
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+        return EAGAIN;
     if (fd < 0)
         return errno;
     struct stat st;

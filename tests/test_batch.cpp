@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -191,6 +193,35 @@ TEST_F(DigestFiles, ManyFilesKeepTheirOrder)
         ASSERT_EQ(var("SUMS." + std::to_string(i + 1)), ref::md5(b.data(), b.size())) << i;
     }
     EXPECT_EQ(fakehost::state().variables.count("WHY.1"), 0u);
+}
+
+// A process allowed few descriptors, fewer than the workers' lanes would
+// hold: every file still gets its digest.
+TEST_F(DigestFiles, FewDescriptorsStillGiveEveryDigest)
+{
+    std::vector<std::string> list;
+    for (int i = 0; i < 600; ++i)
+        list.push_back(file("d" + std::to_string(i), static_cast<std::size_t>(i * 37 % 5000), static_cast<std::uint32_t>(i)));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit lim{static_cast<rlim_t>(open_fds() + 12), static_cast<rlim_t>(open_fds() + 12)};
+        if (setrlimit(RLIMIT_NOFILE, &lim) != 0)
+            _exit(3);
+        names(list);
+        if (batch("MD5", "8", false) != "0")
+            _exit(1);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const auto b = ref::pattern(i * 37 % 5000, static_cast<std::uint32_t>(i));
+            if (var("SUMS." + std::to_string(i + 1)) != ref::md5(b.data(), b.size()))
+                _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a file failed, 2: a wrong digest, 3: no limit could be set";
 }
 
 // What is refused, with nothing set: no names.0, one that is no whole
