@@ -278,6 +278,7 @@ def main():
     # Many files at once: qavsum's batches on every core, and the lanes
     # of one core against the one-message engine.
     cpus, many = many_files_bench(qavsum, oorexx)
+    chk = many["check"]
     _, lanes = run_bench("^lanes_", reps=5)
 
     def ratio(ours, theirs, table=best):
@@ -640,7 +641,6 @@ plot {', '.join(plots)}
     ]
     for (label, alg), (q, s, x) in ((k, v) for k, v in many.items() if k != "check"):
         lines.append(f"| {label} | {alg} | {q:.3f} | {s:.3f} | {x:.3f} | {s / q:.2f} | {x / q:.2f} |")
-    chk = many["check"]
     lines += ["", f"`qavsum -c` over the 20,000 files' MD5 list: Regina {chk[0]:.3f} s, `md5sum -c` "
               f"{chk[1]:.3f} s" + (f", ooRexx {chk[2]:.3f} s" if len(chk) > 2 else "") + " (median of 7)."]
     lines += [
