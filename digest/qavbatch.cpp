@@ -426,6 +426,14 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
                     break;
                 halt.release();
                 s.err = digest_file(algo, s.path, s.digest, length);
+                // Out of descriptors while the workers' lanes still hold
+                // theirs: they let them go once the ring is full, so try
+                // again a while.
+                for (int tries = 0; (s.err == EMFILE || s.err == ENFILE) && tries < 2000; ++tries) {
+                    const timespec pause{0, 1000 * 1000};
+                    nanosleep(&pause, nullptr);
+                    s.err = digest_file(algo, s.path, s.digest, length);
+                }
                 halt.hold();
                 if (s.err == EINTR) {
                     r.stop.store(true, std::memory_order_relaxed);
