@@ -2,7 +2,8 @@
 # Programs that overlap, each loading the package and dropping it at its
 # end, under one interpreter: under ooRexx they share one rxapi daemon
 # (interp_run.sh gives the whole test one of its own). In each try four
-# programs start 50 ms apart; each, once the next has loaded and the one
+# programs start one after another, each once the one before has loaded;
+# each, once the next has loaded and the one
 # before has dropped, calls functions it has not called before, then drops
 # and ends, so each ends after the one before. Every program must exit 0,
 # and a program started after the last must find nothing registered. Ten
@@ -28,7 +29,11 @@ while [ $try -lt $tries ]; do
         [ $i -eq 2 ] && steps="add:QAVLoadFuncs load $steps"
         "$interp" "$script" "$names $steps late drop touch:$d/D$i" > "$d/out$i" 2>&1 &
         pids="$pids $!"
-        sleep 0.05
+        # The next starts once this one has loaded: programs that start
+        # within a moment of each other can leave QAVLoadFuncs registered
+        # (README), which is not what this test is about.
+        n=0
+        while [ ! -e "$d/L$i" ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n + 1)); done
         i=$((i + 1))
     done
     i=0
