@@ -125,11 +125,21 @@ oorexx-build:
 # QAVFUNC.DLL for Regina on Windows x86-64, cross-built with mingw-w64
 # into build-windows; the unit tests and a C host that loads the DLL beside
 # a stand-in regina.dll run under wine, in a wine prefix of the build's own.
+# One wine server serves the whole run, so no test starts while a server
+# is going away. Wine has still, once in CI, failed to start a test
+# program at all (no output, 0.00 s; not seen again in 15 runs here):
+# a test that fails runs once more, and the log keeps both runs.
+WINE_ENV = WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all
 windows: deps-windows
 	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw64.cmake \
 	      -DCMAKE_BUILD_TYPE=Release -DQAV_TESTS=ON -DQAV_REXX_TESTS=OFF
+	mkdir -p build-windows/wineprefix
+	-$(WINE_ENV) wineserver -k 2>/dev/null
+	$(WINE_ENV) wineserver -p
+	$(WINE_ENV) wineboot --init
 	cmake --build build-windows -j $(JOBS)
-	cd build-windows && ctest --output-on-failure -j $(JOBS)
+	cd build-windows && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
+	  rc=$$?; $(WINE_ENV) wineserver -k; exit $$rc
 
 # A Debian package, qavfunc_<version>_<arch>.deb in build-pkg/, for /usr.
 package: deps-build
