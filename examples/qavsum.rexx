@@ -64,8 +64,24 @@ if how == 'COMMAND' & arg() = 1 then do
   if \cmdwords(arg(1)) then call splitwords arg(1)
 end
 else do
+  /* Regina's arg(i) walks the list from the first each time, which
+     costs seconds for tens of thousands of names: for many, the words
+     of the command line as the system holds it, once the count and 17
+     of them, evenly spread, show they are the arguments. */
   argc = arg()
-  do i = 1 to argc; argv.i = arg(i); end
+  ok = 0
+  if argc > 256 then do
+    call procwords
+    ok = cw.0 - cw.prog = argc
+    do s = 0 to 16 while ok
+      i = 1 + (argc - 1) * s % 16
+      m = cw.prog + i
+      ok = arg(i) == cw.m
+    end
+  end
+  if ok then call takewords
+  else do i = 1 to argc; argv.i = arg(i); end
+  drop cw. ok s m
 end
 
 /* GNU getopt_long: options anywhere, bundles, "--" ends them, long
@@ -1046,33 +1062,57 @@ utf8locale: procedure
    back into exactly the string; a single word is a string to split. */
 cmdwords: procedure expose argv. argc
   parse arg line
+  call procwords
+  if cw.0 - cw.prog < 2 then return 0
+  /* The words, blank-separated, must be the line the program was given. */
+  p = 1
+  do m = cw.prog + 1 to cw.0
+    if m > cw.prog + 1 then do
+      if substr(line, p, 1) \== ' ' then return 0
+      p = p + 1
+    end
+    if substr(line, p, length(cw.m)) \== cw.m then return 0
+    p = p + length(cw.m)
+  end
+  if p \= length(line) + 1 then return 0
+  call takewords
+  return 1
+
+/* The process's command line, cw.1 to cw.0: the interpreter, its own
+   options, then the program (cw.prog) and its words. Each word ends in
+   a NUL. It is cut in small pieces as it is read: Regina copies a
+   string's rest at each parse or pos, which over the whole of a long
+   line costs seconds. */
+procwords: procedure expose cw.
   f = '/proc/self/cmdline'
-  s = ''
-  do 65536                  /* its size reads as 0: one byte at a time */
-    c = charin(f, , 1)
+  n = 0
+  t = ''
+  do forever                /* its size reads as 0: read until nothing comes */
+    c = charin(f, , 1024)
     if c == '' then leave
-    s = s || c
+    t = t || c
+    do forever
+      e = pos('00'x, t)
+      if e = 0 then leave
+      n = n + 1
+      cw.n = left(t, e - 1)
+      t = substr(t, e + 1)
+    end
   end
   call stream f, 'c', 'close'
-  n = 0
-  do while s \== ''
-    parse var s w '00'x s
-    n = n + 1
-    word.n = w
-  end
-  /* Word 1 is the interpreter, then its own options, then the program. */
-  do k = 2 to n while left(word.k, 1) == '-'; end
-  if n - k < 2 then return 0
-  j = k + 1
-  joined = word.j
-  do m = j + 1 to n; joined = joined word.m; end
-  if joined \== line then return 0
-  argc = n - k
+  if t \== '' then do; n = n + 1; cw.n = t; end
+  cw.0 = n
+  do k = 2 to n while left(cw.k, 1) == '-'; end
+  cw.prog = k
+  return
+
+takewords: procedure expose cw. argv. argc
+  argc = cw.0 - cw.prog
   do i = 1 to argc
-    m = k + i
-    argv.i = word.m
+    m = cw.prog + i
+    argv.i = cw.m
   end
-  return 1
+  return
 
 /* Splits the command string into argv. as a shell does with plain
    quoting: blanks, tabs and newlines separate words; '...' and "..."

@@ -841,6 +841,18 @@ if [ -n "$interp" ]; then
         "$(md5sum abc 'name with space.txt')"
 fi
 
+# Hundreds of names, some with blanks and a tab, an option after them:
+# past 256 arguments Regina's -a hands qavsum the command line's words
+# as the system holds them, once they prove to be its arguments.
+mkdir wide
+i=0
+while [ $i -lt 600 ]; do
+    printf '%s' "$i" > "wide/w $i"
+    i=$((i + 1))
+done
+printf 'tab' > "$(printf 'wide/a\tb')"
+expect "600 names with blanks, then an option" "$("$qavsum" wide/* -a sha1 2>&1)" "$(sha1sum wide/* 2>&1)"
+
 # Output that cannot be written: a full device, a closed descriptor, a
 # reader that has gone (each as md5sum: message and status, none for the
 # broken pipe). Regina reports no write error to the program (README).
