@@ -94,6 +94,9 @@ def many_files(name, count, size):
     listing = os.path.join(BUILD, name + ".list")
     with open(listing, "w") as f:
         f.write("\n".join(names) + "\n")
+    # Written back before the timing: the kernel's flushing of a fresh
+    # gigabyte would take cores from the commands that use them all.
+    os.sync()
     subprocess.run(f"cd {d} && cat $(cat {listing}) > /dev/null", shell=True, check=True)
     return d, listing
 
