@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -66,6 +67,17 @@ inline void store_digits(char* out, __m128i first, __m128i last, std::size_t n) 
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), last);
 }
 
+// Characters 32-43 of SHA-1's text from v, which holds 28-43, in an 8-byte
+// and a 4-byte store: no byte is stored twice, so a copy in pieces of 16,
+// 8 and 4 forwards each load from one store.
+inline void store_last12(char* out, __m128i v) noexcept
+{
+    const __m128i tail = _mm_srli_si128(v, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 32), tail);
+    const std::int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(tail, 8));
+    std::memcpy(out + 40, &last, 4);
+}
+
 // SHA-1's 44 characters from digits 0-31 (v0, v1) and digits 32-39 in the
 // high half of w, in three stores, the blanks put in by byte shifts.
 inline void groups(__m128i v0, __m128i v1, __m128i w, char* out) noexcept
@@ -81,10 +93,10 @@ inline void groups(__m128i v0, __m128i v1, __m128i w, char* out) noexcept
     const __m128i b1_10 = _mm_set_epi8(0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0);
     const __m128i o = pick(first, _mm_srli_si128(v0, 15), _mm_slli_si128(v1, 3));
     store16(out + 16, pick(b1_10, blank, pick(g2, _mm_slli_si128(v1, 2), o)));
-    // out 28-43: digits 25-31, a blank, digits 32-39.
+    // out 28-43: digits 25-31, a blank, digits 32-39; stored from 32 on.
     const __m128i low7 = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1);
     const __m128i b7 = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0);
-    store16(out + 28, pick(b7, blank, pick(low7, _mm_srli_si128(v1, 9), w)));
+    store_last12(out, pick(b7, blank, pick(low7, _mm_srli_si128(v1, 9), w)));
 }
 
 // Lanes of the state from word i on: whole vectors where the state has

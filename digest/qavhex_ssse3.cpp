@@ -48,7 +48,7 @@ __attribute__((target("ssse3"))) void text(TextForm form, bool big, const Word* 
         digits16_lut(vector_of(state, words, 0, big), lut, d0, d1);  // digits 0-31
         digits16_lut(vector_of(state, words, 4, big), lut, d2, unused);  // digits 32-39
         // Digits 0-7, a blank, 8-14 | 15, a blank, 16-23, a blank, 24-28 |
-        // 25-31, a blank, 32-39; the last store overlaps the one before.
+        // 25-31, a blank, 32-39, stored from 32 on.
         const __m128i o0 = _mm_or_si128(_mm_shuffle_epi8(d0, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, Z, 8, 9, 10, 11, 12, 13, 14)),
                                         _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0));
         const __m128i o1 = _mm_or_si128(
@@ -61,7 +61,7 @@ __attribute__((target("ssse3"))) void text(TextForm form, bool big, const Word* 
             _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0));
         store16(out, o0);
         store16(out + 16, o1);
-        store16(out + 28, o2);
+        store_last12(out, o2);
         return;
     }
     const __m128i lut = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');

@@ -16,11 +16,27 @@ void SETNULLRXSTRING(HostString& result) noexcept;
 std::uint32_t copy_to_new_block(const char* text, std::size_t count, std::size_t length,
                                 HostString& result) noexcept;
 
+// Copies n bytes in the pieces the digest texts are written in: 16 at a
+// time, then 8, 4, 2 and 1. Each load then takes its bytes from one store
+// still in flight; a copy whose pieces overlap (as memcpy's of 44 bytes,
+// SHA-1's text) waits for the stores to retire instead.
+inline void copy_pieces(char* dst, const char* src, std::size_t n) noexcept
+{
+    for (; n >= 16; n -= 16, dst += 16, src += 16)
+        std::memcpy(dst, src, 16);
+    for (std::size_t piece = 8; piece > 0; piece /= 2)
+        if (n & piece) {
+            std::memcpy(dst, src, piece);
+            dst += piece;
+            src += piece;
+        }
+}
+
 // Copies `length` characters of `text`, blank-filled past `count`, and a NUL.
 inline void fill(char* dst, const char* text, std::size_t count, std::size_t length) noexcept
 {
     const std::size_t n = count < length ? count : length;
-    std::memcpy(dst, text, n);
+    copy_pieces(dst, text, n);
     if (n < length)
         std::memset(dst + n, ' ', length - n);
     dst[length] = '\0';

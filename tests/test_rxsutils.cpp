@@ -86,6 +86,24 @@ TEST_F(ResultStrings, InnerBlanksAreCopiedAndShortTextIsBlankFilled)
     EXPECT_EQ(s.buf[5], '\0');
 }
 
+// The copy goes in pieces of 16, 8, 4, 2 and 1: every length across
+// their bounds, from a text that is shorter, as long, or longer.
+TEST_F(ResultStrings, EveryLengthIsCopiedWholeAndBlankFilled)
+{
+    std::string text;
+    for (int i = 0; i < 80; ++i)
+        text += static_cast<char>('!' + i);
+    for (std::size_t len = 1; len <= 70; ++len)
+        for (std::size_t count : {len - 1, len, len + 9}) {
+            Result r(256);
+            ASSERT_EQ(COPYRESULT(text.data(), count, len, r.rx), 0u);
+            const std::size_t n = count < len ? count : len;
+            EXPECT_EQ(r.value(), text.substr(0, n) + std::string(len - n, ' ')) << "length " << len << ", count " << count;
+            EXPECT_EQ(r.buf[len], '\0');
+            EXPECT_EQ(r.buf[len + 1], '#') << "length " << len;
+        }
+}
+
 TEST_F(ResultStrings, RefusedBlockReturnsItsCodeAndLeavesTheResultEmpty)
 {
     fakehost::state().refuse_allocation = true;
