@@ -70,11 +70,13 @@ def file_bench_input():
     return path
 
 
-def hyperfine(commands, runs=3):
-    """Wall-clock medians of whole commands, timed side by side by hyperfine."""
+def hyperfine(commands, runs=3, prepare=None):
+    """Wall-clock medians of whole commands, timed side by side by hyperfine;
+    `prepare` runs before each timing."""
     out = os.path.join(BUILD, "hyperfine.json")
     # -i: md5sum -c exits 1 when a listed file has changed since it was installed.
-    subprocess.run(["hyperfine", "-i", "--warmup", "1", "--runs", str(runs), "--export-json", out, *commands],
+    extra = ["--prepare", prepare] if prepare else ["--warmup", "1"]
+    subprocess.run(["hyperfine", "-i", *extra, "--runs", str(runs), "--export-json", out, *commands],
                    check=True, capture_output=True, text=True, env=qavsum_env())
     with open(out) as f:
         return [r["median"] for r in json.load(f)["results"]]
@@ -126,6 +128,15 @@ def many_files_bench(qavsum, oorexx):
             if oorexx:
                 cmds.append(f"cd {d} && {oorexx} {qavsum} -c {sums} > /dev/null")
             wall["check"] = hyperfine(cmds, runs=7)
+    # From the disk: the page cache dropped before each run, where this
+    # process may (root), to show the workers keeping the disk busy.
+    drop = "sync; echo 1 > /proc/sys/vm/drop_caches"
+    if subprocess.run(drop, shell=True, capture_output=True).returncode == 0:
+        d, listing = many_files("many-1000", 1000, 1 << 20)
+        per = max(1, 1000 // cpus)
+        wall["cold"] = hyperfine([f"cd {d} && {qavsum} -a md5 $(cat {listing}) > /dev/null",
+                                  f"cd {d} && xargs -a {listing} -P{cpus} -n{per} md5sum > /dev/null",
+                                  f"cd {d} && md5sum $(cat {listing}) > /dev/null"], runs=3, prepare=drop)
     return cpus, wall
 
 
@@ -642,10 +653,15 @@ plot {', '.join(plots)}
         "| files | algorithm | qavsum s | tool s | xargs -P s | tool / qavsum | xargs -P / qavsum |",
         "|---|---|---|---|---|---|---|",
     ]
-    for (label, alg), (q, s, x) in ((k, v) for k, v in many.items() if k != "check"):
+    for (label, alg), (q, s, x) in ((k, v) for k, v in many.items() if k not in ("check", "cold")):
         lines.append(f"| {label} | {alg} | {q:.3f} | {s:.3f} | {x:.3f} | {s / q:.2f} | {x / q:.2f} |")
     lines += ["", f"`qavsum -c` over the 20,000 files' MD5 list: Regina {chk[0]:.3f} s, `md5sum -c` "
               f"{chk[1]:.3f} s" + (f", ooRexx {chk[2]:.3f} s" if len(chk) > 2 else "") + " (median of 7)."]
+    if "cold" in many:
+        q, x, s = many["cold"]
+        lines += ["", f"The 1000 files of 1 MiB from the disk (the page cache dropped before each run, "
+                  f"median of 3): `qavsum -a md5` {q:.3f} s, `xargs -P{cpus}` of `md5sum` {x:.3f} s, "
+                  f"`md5sum` alone {s:.3f} s."]
     lines += [
         "",
         "One core, many messages: the lanes of each variant (the driver, reading",
