@@ -206,6 +206,11 @@ parse version ver
 oorexx = left(ver, 11) == 'REXX-ooRexx'
 if oorexx then stdinname = 'STDIN'; else stdinname = '<stdin>'
 if oorexx then stdoutname = 'STDOUT'; else stdoutname = '<stdout>'
+/* Regina tells the program of no failed write. A closed standard output
+   it shows at least, before anything is opened in its place. */
+stdoutgone = 0
+if \oorexx then if stream('/proc/self/cmdline', 'c', 'query exists') \== '' then
+  stdoutgone = stream('/proc/self/fd/1', 'c', 'query exists') == ''
 eisdir = ''; enotdir = ''         /* the system's texts for EISDIR, ENOTDIR; found when needed */
 
 rc = 0
@@ -287,7 +292,7 @@ exit rc
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
 checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b64c,
-    status warn quiet strict ignmiss enoent sayok stdinname stdoutname eisdir enotdir oorexx tags taglens,
+    status warn quiet strict ignmiss enoent sayok stdinname stdoutname stdoutgone eisdir enotdir oorexx tags taglens,
     sized sizedmax sums
   parse arg cf
   isstdin = cf == '-'
@@ -830,6 +835,10 @@ put:
 /* Writes what is pending for standard output. */
 flush:
   if out == '' then return
+  if stdoutgone then do
+    call charout 'stderr', me': write error: Bad file descriptor' || nl
+    exit 1
+  end
   if charout(, out) \= 0 then do
     /* As coreutils: quiet when the reader has gone (EPIPE), with the
        status a death by SIGPIPE shows; the reason for a closed

@@ -855,10 +855,17 @@ expect "600 names with blanks, then an option" "$("$qavsum" wide/* -a sha1 2>&1)
 
 # Output that cannot be written: a full device, a closed descriptor, a
 # reader that has gone (each as md5sum: message and status, none for the
-# broken pipe). Regina reports no write error to the program (README).
+# broken pipe). Regina reports no failed write to the program (README):
+# under it, a closed standard output, seen at the start, and the pipe.
 run_in=${interp:-regina}
+outs="closed pipe"
 if "$run_in" -v 2>&1 | grep -q "Open Object Rexx"; then
-    for out in full closed pipe; do
+    outs="full closed pipe"
+else
+    skip "a full device: Regina reports no failed write to the program"
+fi
+if :; then
+    for out in $outs; do
         for args in "abc" "-c good.md5"; do
             [ $out = pipe ] && [ "$args" = abc ] && continue
             case $out in
@@ -880,8 +887,6 @@ if "$run_in" -v 2>&1 | grep -q "Open Object Rexx"; then
             fi
         done
     done
-else
-    skip "write errors: Regina reports none to the program"
 fi
 
 echo "$passed passed, $failed failed, $skipped skipped"
