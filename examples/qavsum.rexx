@@ -209,8 +209,12 @@ if oorexx then stdoutname = 'STDOUT'; else stdoutname = '<stdout>'
 /* Regina tells the program of no failed write. A closed standard output
    it shows at least, before anything is opened in its place. */
 stdoutgone = 0
-if \oorexx then if stream('/proc/self/cmdline', 'c', 'query exists') \== '' then
+written = 0                       /* bytes handed to Regina for standard output */
+posstart = ''                     /* standard output's file offset at the start */
+if \oorexx then if stream('/proc/self/cmdline', 'c', 'query exists') \== '' then do
   stdoutgone = stream('/proc/self/fd/1', 'c', 'query exists') == ''
+  posstart = stdoutpos()
+end
 eisdir = ''; enotdir = ''         /* the system's texts for EISDIR, ENOTDIR; found when needed */
 
 rc = 0
@@ -279,6 +283,17 @@ else do
   end
 end
 call flush
+/* Under Regina, a file that took only part of what was written (a disk
+   that filled up) shows in its offset, which moved less than that. A
+   pipe, a terminal or a device moves none, and tells nothing. */
+if posstart \== '' & written > 0 then do
+  call stream stdoutname, 'c', 'flush'
+  moved = stdoutpos()
+  if moved \== '' then if moved - posstart > 0 & moved - posstart < written then do
+    call charout 'stderr', me': write error' || nl
+    rc = 1
+  end
+end
 /* As coreutils, which closes standard input at its end: a closed one fails. */
 if readstdin then if stdinclosed() then do
   call QAVFileDigest '/dev/stdin', 'MD5', 'why'
@@ -292,7 +307,7 @@ exit rc
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
 checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b64c,
-    status warn quiet strict ignmiss enoent sayok stdinname stdoutname stdoutgone eisdir enotdir oorexx tags taglens,
+    status warn quiet strict ignmiss enoent sayok stdinname stdoutname stdoutgone written eisdir enotdir oorexx tags taglens,
     sized sizedmax sums
   parse arg cf
   isstdin = cf == '-'
@@ -839,6 +854,7 @@ flush:
     call charout 'stderr', me': write error: Bad file descriptor' || nl
     exit 1
   end
+  written = written + length(out)
   if charout(, out) \= 0 then do
     /* As coreutils: quiet when the reader has gone (EPIPE), with the
        status a death by SIGPIPE shows; the reason for a closed
@@ -906,6 +922,16 @@ isdirtext:
   return eisdir
 /* 1 if descriptor 0 was closed when the program started: "/dev/stdin/."
    is then neither a directory nor a file in one. */
+/* Standard output's file offset, from the system ('' where it has none to tell). */
+stdoutpos: procedure
+  f = '/proc/self/fdinfo/1'
+  t = charin(f, , 4096)
+  call stream f, 'c', 'close'
+  parse var t 'pos:' p '0a'x
+  p = strip(translate(p, ' ', '09'x))
+  if datatype(p, 'W') then return p
+  return ''
+
 stdinclosed: procedure expose eisdir enotdir
   call QAVFileDigest '/dev/stdin/.', 'MD5', 'why'
   return why \== notdirtext() & why \== isdirtext()

@@ -889,5 +889,23 @@ if :; then
     done
 fi
 
+# A disk that fills up part way: a file system of 16 KiB (root only, where
+# this machine lets it mount one) and 23 KiB of lines, as md5sum.
+mkdir tiny
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16k tmpfs tiny 2> /dev/null; then
+    abcs=$(yes abc | head -600 | tr '\n' ' ')
+    md5sum $abcs > tiny/sums 2> ref.err; ref_rc=$?
+    rm -f tiny/sums
+    "$qavsum" $abcs > tiny/sums 2> our.err; our_rc=$?
+    umount tiny
+    sed 's/^md5sum: /qavsum: /' ref.err > ref.err2
+    if [ "$ref_rc" = 1 ] && cmp -s ref.err2 our.err && [ "$ref_rc" = "$our_rc" ]; then ok; else
+        bad "a disk that fills up: status $our_rc, want $ref_rc"
+        diff ref.err2 our.err | head -5
+    fi
+else
+    skip "a disk that fills up: no tmpfs of 16 KiB could be mounted (needs root)"
+fi
+
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
