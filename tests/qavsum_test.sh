@@ -73,6 +73,14 @@ expect() {  # expect WHAT GOT WANT
     if [ "$2" = "$3" ]; then ok; else bad "$1: got [$2], want [$3]"; fi
 }
 
+numbered() {  # numbered COUNT FORMAT: files 0 to COUNT-1, each holding its number, named by printf FORMAT
+    i=0
+    while [ $i -lt "$1" ]; do
+        printf '%s' "$i" > "$(printf "$2" $i)"
+        i=$((i + 1))
+    done
+}
+
 # --- fixtures ----------------------------------------------------------
 NL=$(printf 'new\nline')
 CR=$(printf 'cr\rname')
@@ -818,11 +826,7 @@ fi
 # Under ooRexx the runs overlap in one registry too, each keeping its own.
 if :; then
 mkdir par
-i=0
-while [ $i -lt 2000 ]; do
-    printf '%s' "$i" > "$(printf 'par/%0167d' $i)"
-    i=$((i + 1))
-done
+numbered 2000 'par/%0167d'
 ls par/* > par.list
 xargs md5sum < par.list | sort > par.ref
 try=1 split=
@@ -845,11 +849,7 @@ fi
 # past 256 arguments Regina's -a hands qavsum the command line's words
 # as the system holds them, once they prove to be its arguments.
 mkdir wide
-i=0
-while [ $i -lt 600 ]; do
-    printf '%s' "$i" > "wide/w $i"
-    i=$((i + 1))
-done
+numbered 600 'wide/w %d'
 printf 'tab' > "$(printf 'wide/a\tb')"
 expect "600 names with blanks, then an option" "$("$qavsum" wide/* -a sha1 2>&1)" "$(sha1sum wide/* 2>&1)"
 
