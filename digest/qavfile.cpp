@@ -193,8 +193,6 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
 // digested, and leaves the segment's result in a ring; the caller joins
 // the results in the file's order. The bytes past the last whole segment
 // (and any the file gained meanwhile) are read on in turn.
-constexpr std::size_t SEGMENT = 512 * 1024;
-constexpr std::uint64_t SPLIT_FROM = 8 * 1024 * 1024;
 constexpr std::uint64_t RING = 1024;      // results waiting to be joined, at most
 constexpr unsigned MAX_SEGMENT_THREADS = 256;
 constexpr long LOOK_NS = 10 * 1000 * 1000;  // the caller's longest wait between looks for a halt
@@ -220,7 +218,6 @@ struct Segments {
     std::uint64_t next = 0;    // the next segment to take
     std::uint64_t joined = 0;  // segments joined by the caller
     bool stop = false;
-    bool cut = false;          // a segment ended early: the file shrank
     int err = 0;               // the first read's failure
     SegSlot slots[RING];
 };
@@ -267,8 +264,9 @@ void run_segment(Segments& g, std::uint64_t j, std::uint8_t* buf) noexcept
     pthread_mutex_lock(&g.lock);
     slot.state = state;
     if (state != SegState::done) {
+        // A read failed, or the file ended early: it shrank. The segments
+        // before this one are whole; the caller reads on from there.
         g.stop = true;
-        g.cut |= state == SegState::cut;
         if (state == SegState::failed && g.err == 0)
             g.err = err;
         pthread_cond_broadcast(&g.room);
@@ -299,15 +297,14 @@ void* segment_worker(void* arg) noexcept
 }
 
 // The whole segments of the `size` bytes from `base` into s, which init
-// has just started. 0 and the segments' bytes in `taken`; EINTR for a
+// has just started: 0 and the bytes taken, those of the segments joined
+// (all, or those before one the file proved too short for); EINTR for a
 // halt; the errno of a failed read; ENOMEM when no memory could be had
-// (nothing read then); or, with `cut` set, 0 and nothing taken when the
-// file proved shorter than size: s must start over.
+// (nothing taken then).
 int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint64_t size, unsigned threads,
-                    Stream& s, sys::Halt& halt, std::uint64_t& taken, bool& cut) noexcept
+                    Stream& s, sys::Halt& halt, std::uint64_t& taken) noexcept
 {
     taken = 0;
-    cut = false;
     auto* g = new (std::nothrow) Segments;
     std::uint8_t* buf = g != nullptr ? sys::alloc_chunks(SEGMENT / FILE_CHUNK) : nullptr;
     if (buf == nullptr) {
@@ -365,7 +362,6 @@ int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint
     pthread_cond_broadcast(&g->room);
     if (err == 0)
         err = g->err;
-    cut = err == 0 && g->cut;
     taken = g->joined * SEGMENT;
     pthread_mutex_unlock(&g->lock);
     for (unsigned i = 0; i < workers; ++i)
@@ -397,17 +393,13 @@ int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads) noex
         if (size >= SPLIT_FROM) {
             if (threads == 0)
                 threads = batch_threads();
-            const Stream begun = s;
             halt.hold();
             std::uint64_t taken = 0;
-            bool cut = false;
-            err = digest_segments(algo, fd, static_cast<std::uint64_t>(at), size, threads, s, halt, taken, cut);
+            err = digest_segments(algo, fd, static_cast<std::uint64_t>(at), size, threads, s, halt, taken);
             if (err == 0 || err == ENOMEM) {
-                // The rest, and what the file gained, in turn; or, where
-                // it shrank under the segments or no memory could be had,
-                // the whole file so.
-                if (cut || err == ENOMEM)
-                    s = begun, taken = 0;
+                // The rest in turn: what the file gained, or, where it
+                // shrank under the segments, what is left of it from the
+                // first segment cut short; all of it without memory.
                 err = lseek(fd, at + static_cast<off_t>(taken), SEEK_SET) < 0 ? errno : 0;
                 if (err == 0)
                     err = digest_loop(algo, fd, regular, s, halt);

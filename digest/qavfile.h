@@ -21,6 +21,11 @@ inline constexpr std::size_t FILE_CHUNK = 128 * 1024;
 // Regular files from this size on are read ahead on a second thread.
 inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 
+// Regular files from SPLIT_FROM bytes on, of an algorithm that can be
+// split, are read in segments of SEGMENT bytes by many threads (digest_fd).
+inline constexpr std::size_t SEGMENT = 512 * 1024;
+inline constexpr std::uint64_t SPLIT_FROM = 8 * 1024 * 1024;
+
 // The name that stands for the process's standard input, read from where
 // it stands rather than opened anew.
 inline constexpr char STDIN_NAME[] = "/dev/stdin";
@@ -33,8 +38,8 @@ inline constexpr char STDIN_NAME[] = "/dev/stdin";
 // `threads` threads (0: batch_threads(), QAV_THREADS or the processors;
 // 1: the caller alone). Those read the file's segments at their offsets
 // side by side, and the answer is the same for any number of them; a file
-// that shrinks under them is read again from the start in turn, and what
-// a file gains is read on. On POSIX systems SIGINT, SIGTERM and SIGHUP
+// that shrinks under them is read on in turn from the first segment cut
+// short, and what a file gains is read on after them. On POSIX systems SIGINT, SIGTERM and SIGHUP
 // (those the caller has not blocked or ignored) end the call instead, with
 // EINTR, within a piece's time, while waiting on a pipe, FIFO or terminal
 // too: they are held back on the calling thread while it reads and
