@@ -41,7 +41,7 @@ for f in small large; do
     done
 done
 
-# BLAKE3 and CRC read a file of 8 MiB or more in segments on many threads
+# BLAKE3 and CRC read a file of 4 MiB or more in segments on many threads
 # with pread: an error in a segment is the error; a file that shrinks under
 # them is read again in turn, to where it ends (in a segment, at the end of
 # the whole segments, in the bytes after them); one that grows is read on.
