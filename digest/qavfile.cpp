@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -218,7 +219,11 @@ struct Segments {
     std::uint64_t next = 0;    // the next segment to take
     std::uint64_t joined = 0;  // segments joined by the caller
     bool stop = false;
-    int err = 0;               // the first read's failure
+    // The first segment whose read failed, and its errno; the first the
+    // file proved too short for. A failure past where the file ended is
+    // none: a read in turn would not have come to it.
+    std::uint64_t failed_at = UINT64_MAX, cut_at = UINT64_MAX;
+    int err = 0;
     SegSlot slots[RING];
 };
 
@@ -267,8 +272,10 @@ void run_segment(Segments& g, std::uint64_t j, std::uint8_t* buf) noexcept
         // A read failed, or the file ended early: it shrank. The segments
         // before this one are whole; the caller reads on from there.
         g.stop = true;
-        if (state == SegState::failed && g.err == 0)
-            g.err = err;
+        if (state == SegState::failed && j < g.failed_at)
+            g.failed_at = j, g.err = err;
+        if (state == SegState::cut && j < g.cut_at)
+            g.cut_at = j;
         pthread_cond_broadcast(&g.room);
     }
     if (j == g.joined || state != SegState::done)
@@ -360,7 +367,7 @@ int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint
     }
     g->stop = true;
     pthread_cond_broadcast(&g->room);
-    if (err == 0)
+    if (err == 0 && g->failed_at < g->cut_at)
         err = g->err;
     taken = g->joined * SEGMENT;
     pthread_mutex_unlock(&g->lock);
