@@ -23,7 +23,7 @@ inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 
 // Regular files from SPLIT_FROM bytes on, of an algorithm that can be
 // split, are read in segments of SEGMENT bytes by many threads (digest_fd).
-inline constexpr std::size_t SEGMENT = 512 * 1024;
+inline constexpr std::size_t SEGMENT = 256 * 1024;
 inline constexpr std::uint64_t SPLIT_FROM = 4 * 1024 * 1024;
 
 // The name that stands for the process's standard input, read from where
