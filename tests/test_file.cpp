@@ -370,11 +370,12 @@ TEST_F(FileDigest, HaltSignalsEndTheReadAndLeaveTheMaskAsItWas)
                 EXPECT_EQ(halts, 1) << what << ": the caller's handler did not run once";
                 EXPECT_TRUE(same_mask(before, after)) << what;
                 EXPECT_EQ(entries("/proc/self/fd"), fds) << what;
-                // Under an emulator a joined thread's task can linger a moment;
-                // a thread left running would not go.
+                // Under an emulator a joined thread's task can linger a moment,
+                // after the call or in the count before it; a thread left
+                // running would not go.
                 for (int i = 0; i < 100 && entries("/proc/self/task") > tasks; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                EXPECT_EQ(entries("/proc/self/task"), tasks) << what;
+                EXPECT_LE(entries("/proc/self/task"), tasks) << what;
                 // Not a timing test: only that it ended long before the read would.
                 EXPECT_LT(took, std::chrono::seconds(10)) << what;
                 lseek(big, 0, SEEK_SET);
