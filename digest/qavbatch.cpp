@@ -294,8 +294,9 @@ void* worker(void* arg) noexcept
 }
 
 // Everything on the caller's thread, one file after another; a halt
-// ends it before the file it came in. A file the reader splits among
-// threads gets `threads` (a batch of one file, or none could be had).
+// ends it before the file it came in. `threads` is what a file that the
+// reader splits among threads may use: the batch's own for a batch of one
+// file, else 1.
 std::size_t serial_batch(const Algorithm& algo, std::size_t length, std::size_t n, BatchCaller& caller,
                          std::size_t& done, unsigned threads) noexcept
 {
