@@ -116,20 +116,20 @@ TEST(SplitAlgorithms, SegmentsJoinAsUpdateTakesTheirBytes)
                 for (const std::size_t tail : {0, 1, 1023, 1024, 1025, 3000}) {
                     const std::size_t seg = units * sp.unit, n = seg * count + tail;
                     ASSERT_LE(n, data.size());
-                    qav::Stream whole, parts, begun;
+                    qav::Stream whole, joined, begun;
                     begin(a, c, bytes, whole);
-                    begin(a, c, bytes, parts);
-                    begun = parts;
+                    begin(a, c, bytes, joined);
+                    begun = joined;
                     a.update(whole, data.data(), n);
                     for (std::size_t j = 0; j < count; ++j) {
                         std::uint8_t r[qav::MAX_SPLIT_RESULT];
                         sp.part(begun, data.data() + j * seg, seg, j * seg, r);
-                        sp.join(parts, r, seg);
+                        sp.join(joined, r, seg);
                     }
-                    a.update(parts, data.data() + seg * count, tail);
+                    a.update(joined, data.data() + seg * count, tail);
                     std::uint8_t want[qav::MAX_OUT], got[qav::MAX_OUT];
                     a.final(whole, want);
-                    a.final(parts, got);
+                    a.final(joined, got);
                     ASSERT_EQ(hex(got, bytes), hex(want, bytes))
                         << c.name << (c.keyed ? " keyed" : "") << ": " << count << " segments of " << seg
                         << " bytes, then " << tail;
