@@ -1,7 +1,13 @@
 // cksum of one file with the package's engine, printed as coreutils' cksum
-// prints it, for timing against cksum itself: qav_cksum_file FILE [read|mmap|none [KIB]].
-// read: read(2) into a buffer of KIB KiB (256), as a stream would; mmap: the file
-// mapped and read in place; none: the reads alone, no CRC (the I/O floor).
+// prints it, for timing against cksum itself: qav_cksum_file FILE [file|read|mmap|none [KIB]].
+// file (the default): the package's own reader, qav::digest_file of CRC, on
+// QAV_THREADS threads (unset: one per processor), as QAVFileDigest reads;
+// read: read(2) into a buffer of KIB KiB (256) on one core, as a stream
+// would; mmap: the file mapped and read in place; none: the reads alone, no
+// CRC (one core's copy out of the page cache, its I/O floor).
+#include "digest/qavalgo.h"
+#include "digest/qavfile.h"
+#include "engine/qavbytes.h"
 #include "engine/qavcrc.h"
 
 #include <cinttypes>
@@ -17,10 +23,20 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qav_cksum_file FILE [read|mmap|none]\n");
+        std::fprintf(stderr, "usage: qav_cksum_file FILE [file|read|mmap|none [KIB]]\n");
         return 2;
     }
-    const char* mode = argc > 2 ? argv[2] : "read";
+    const char* mode = argc > 2 ? argv[2] : "file";
+    if (std::strcmp(mode, "file") == 0) {
+        std::uint8_t out[qav::MAX_OUT];
+        const int err = qav::digest_file(*qav::find_algorithm("CRC", 3), argv[1], out);
+        if (err != 0) {
+            std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(err));
+            return 1;
+        }
+        std::printf("%" PRIu32 " %" PRIu64 "\n", qav::load_be32(out), qav::load_be64(out + 4));
+        return 0;
+    }
     const int fd = open(argv[1], O_RDONLY);
     if (fd < 0) {
         std::perror(argv[1]);

@@ -280,14 +280,17 @@ def main():
     with open(sums, "rb") as f:
         nsums = sum(1 for _ in f)
     wall["check"] = hyperfine([f"cd / && {qavsum} -c {sums}", f"cd / && md5sum -c {sums}"])
-    # Whole processes on the cached 1 GiB file: the package's BLAKE3 tree
-    # and cksum CRC behind small drivers that map the file, against b3sum
-    # and coreutils' cksum.
+    # Whole processes on the cached 1 GiB file: the package's own file
+    # reader (qav::digest_file, as QAVFileDigest reads) of BLAKE3 and of
+    # cksum's CRC behind small drivers, against b3sum and coreutils' cksum;
+    # the tree over the mapped file, one core's read() of the CRC and one
+    # core's reads alone (no CRC) as floors.
     b3file, ckfile = os.path.join(BUILD, "bench", "qav_b3file"), os.path.join(BUILD, "bench", "qav_cksum_file")
-    wall["b3_one"] = hyperfine([f"QAV_B3_THREADS=1 {b3file} {bigfile}", f"b3sum --num-threads 1 {bigfile}"], runs=5)
-    wall["b3_all"] = hyperfine([f"{b3file} {bigfile}", f"b3sum {bigfile}"], runs=5)
-    wall["cksum_mmap"] = hyperfine([f"{ckfile} {bigfile} mmap", f"cksum {bigfile}"], runs=5)
-    wall["cksum_read"] = hyperfine([f"{ckfile} {bigfile} read", f"cksum {bigfile}"], runs=5)
+    wall["b3_one"] = hyperfine([f"QAV_THREADS=1 {b3file} {bigfile}", f"b3sum --num-threads 1 {bigfile}",
+                                f"QAV_B3_THREADS=1 {b3file} mmap {bigfile}"], runs=5)
+    wall["b3_all"] = hyperfine([f"{b3file} {bigfile}", f"b3sum {bigfile}", f"{b3file} mmap {bigfile}"], runs=5)
+    wall["cksum_file"] = hyperfine([f"{ckfile} {bigfile}", f"cksum {bigfile}", f"{ckfile} {bigfile} read",
+                                    f"{ckfile} {bigfile} none"], runs=5)
 
     # Many files at once: qavsum's batches on every core, and the lanes
     # of one core against the one-message engine.
@@ -356,14 +359,12 @@ def main():
     for what, ours, theirs, peer_name, target in famrows:
         for n in (16384, 1048576):
             check(f"{what} engine / {peer_name}, {n} B", ratio(f"{ours}/{n}", f"{theirs}/{n}", fam), target)
-    check("BLAKE3, 1 GiB file, one thread / b3sum --num-threads 1 (wall)", wall["b3_one"][0] / wall["b3_one"][1],
-          1 / 0.95, above=False)
-    check("BLAKE3, 1 GiB file, all threads / b3sum (wall)", wall["b3_all"][0] / wall["b3_all"][1], 1 / 0.95,
-          above=False)
-    check("cksum CRC, 1 GiB file mapped / cksum (wall)", wall["cksum_mmap"][0] / wall["cksum_mmap"][1], 1 / 3,
-          above=False)
-    check("cksum CRC, 1 GiB file read() / cksum (wall)", wall["cksum_read"][0] / wall["cksum_read"][1], 1 / 3,
-          above=False)
+    check("QAVFileDigest's reader, BLAKE3, 1 GiB file, one thread / b3sum --num-threads 1 (wall)",
+          wall["b3_one"][0] / wall["b3_one"][1], 1 / 0.95, above=False)
+    check("QAVFileDigest's reader, BLAKE3, 1 GiB file, all threads / b3sum (wall)",
+          wall["b3_all"][0] / wall["b3_all"][1], 1 / 0.95, above=False)
+    check("QAVFileDigest's reader, cksum CRC, 1 GiB file, all threads / cksum (wall)",
+          wall["cksum_file"][0] / wall["cksum_file"][1], 1 / 3, above=False)
     for k in hkeys:
         check(f"QAVHmac {name[k]} / OpenSSL HMAC(), 64 B", ratio(f"hmac_{k}/64", f"hmac_openssl_{k}/64", hmacs), 1.00)
         check(f"QAVHmac {name[k]} / OpenSSL HMAC(), 1 MiB", ratio(f"hmac_{k}/1048576", f"hmac_openssl_{k}/1048576", hmacs),
@@ -641,6 +642,23 @@ plot {', '.join(plots)}
                      f"{wall[k][0] / wall[k][1]:.3f} | {rss[k]:.1f} |")
     lines.append(f"| `md5sum -c` over {nsums:,} Debian md5sums | {wall['check'][0]:.3f} | "
                  f"{wall['check'][1]:.3f} | {wall['check'][0] / wall['check'][1]:.3f} | |")
+    lines += [
+        "",
+        "The package's file reader (`qav::digest_file`, as `QAVFileDigest` reads) on",
+        "the cached 1 GiB file, median wall seconds of 5 runs by hyperfine, with",
+        "its floors: the tree over the mapped file, and one core's read() with and",
+        "without the CRC:",
+        "",
+        "| what | ours s | tool s | ratio | floor s |",
+        "|---|---|---|---|---|",
+        f"| BLAKE3, one thread / `b3sum --num-threads 1` | {wall['b3_one'][0]:.3f} | {wall['b3_one'][1]:.3f} | "
+        f"{wall['b3_one'][0] / wall['b3_one'][1]:.3f} | mapped: {wall['b3_one'][2]:.3f} |",
+        f"| BLAKE3, all threads / `b3sum` | {wall['b3_all'][0]:.3f} | {wall['b3_all'][1]:.3f} | "
+        f"{wall['b3_all'][0] / wall['b3_all'][1]:.3f} | mapped: {wall['b3_all'][2]:.3f} |",
+        f"| CRC, all threads / `cksum` | {wall['cksum_file'][0]:.3f} | {wall['cksum_file'][1]:.3f} | "
+        f"{wall['cksum_file'][0] / wall['cksum_file'][1]:.3f} | one core, read(): {wall['cksum_file'][2]:.3f}; "
+        f"its reads alone: {wall['cksum_file'][3]:.3f} |",
+    ]
     lines += [
         "",
         "## Many files at once",

@@ -271,6 +271,23 @@ const auto& member_of(const Stream& s) noexcept
 // Room for any row's stream in a context; each row's is checked against it.
 inline constexpr std::size_t MAX_STREAM = sizeof(Stream) + 64;
 
+// How a long input's digest can be cut into segments digested apart, on
+// threads of their own, and joined in order (the file reader's, qavfile.cpp).
+// A segment is a power of two times `unit` bytes long and starts at a
+// multiple of its length: BLAKE3's are whole subtrees of its tree.
+inline constexpr std::size_t MAX_SPLIT_RESULT = 64;
+struct Split {
+    std::size_t unit;         // a power of two
+    std::size_t result_size;  // bytes of a segment's result, at most MAX_SPLIT_RESULT
+    // The result of the n bytes at p, bytes [at, at + n) of the input of
+    // s, a stream as init (or keyed_init) left it. Reads only s.
+    void (*part)(const Stream& s, const std::uint8_t* p, std::size_t n, std::uint64_t at,
+                 std::uint8_t* result) noexcept;
+    // s, which has taken segments alone so far, takes the next one, of n
+    // bytes, by its result: the same state as update over its bytes.
+    void (*join)(Stream& s, const std::uint8_t* result, std::size_t n) noexcept;
+};
+
 // An algorithm behind plain function pointers, for the functions that take
 // the algorithm by name.
 struct Algorithm {
@@ -303,6 +320,8 @@ struct Algorithm {
     void (*keyed_init)(Stream& s, const std::uint8_t* key, std::size_t n, std::size_t length) noexcept;
     // Its lane driver, where its engine has lane variants (qavlanes.h).
     const LaneDriver* lanes = nullptr;
+    // How its digest of a long file is shared among threads; null where it cannot be.
+    const Split* split = nullptr;
 };
 
 // The digest: the state's words in the engine's byte order, cut to DIGEST bytes.

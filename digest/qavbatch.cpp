@@ -294,9 +294,11 @@ void* worker(void* arg) noexcept
 }
 
 // Everything on the caller's thread, one file after another; a halt
-// ends it before the file it came in.
+// ends it before the file it came in. `threads` is what a file that the
+// reader splits among threads may use: the batch's own for a batch of one
+// file, else 1.
 std::size_t serial_batch(const Algorithm& algo, std::size_t length, std::size_t n, BatchCaller& caller,
-                         std::size_t& done) noexcept
+                         std::size_t& done, unsigned threads) noexcept
 {
     std::size_t failed = 0;
     char path[PATH_ROOM];
@@ -304,7 +306,7 @@ std::size_t serial_batch(const Algorithm& algo, std::size_t length, std::size_t 
     for (done = 0; done < n;) {
         int err = caller.name(done, path, sizeof path);
         if (err == 0)
-            err = digest_file(algo, path, digest, length);
+            err = digest_file(algo, path, digest, length, threads);
         if (err == EINTR)
             break;
         failed += err != 0;
@@ -322,7 +324,7 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     if (threads > MAX_THREADS)
         threads = MAX_THREADS;
     if (threads <= 1 || n <= 1)
-        return serial_batch(algo, length, n, caller, done);
+        return serial_batch(algo, length, n, caller, done, threads <= 1 ? 1 : threads);
 
     // Enough slots that every worker's lanes find names while the oldest
     // is read.
@@ -333,7 +335,7 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     if (r.slots == nullptr || buf == nullptr) {
         delete[] r.slots;
         sys::free_chunks(buf);
-        return serial_batch(algo, length, n, caller, done);
+        return serial_batch(algo, length, n, caller, done, 1);
     }
     // Workers start as the work asks for them: one more each round in
     // which names wait and no worker is idle, so that small files, which
@@ -425,14 +427,14 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
                 if (halted(r.stop, &halt) != 0)
                     break;
                 halt.release();
-                s.err = digest_file(algo, s.path, s.digest, length);
+                s.err = digest_file(algo, s.path, s.digest, length, 1);
                 // Out of descriptors while the workers' lanes still hold
                 // theirs: they let them go once the ring is full, so try
                 // again a while.
                 for (int tries = 0; (s.err == EMFILE || s.err == ENFILE) && tries < 2000; ++tries) {
                     const timespec pause{0, 1000 * 1000};
                     nanosleep(&pause, nullptr);
-                    s.err = digest_file(algo, s.path, s.digest, length);
+                    s.err = digest_file(algo, s.path, s.digest, length, 1);
                 }
                 halt.hold();
                 if (s.err == EINTR) {

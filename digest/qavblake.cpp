@@ -35,6 +35,23 @@ void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept { blake3::
 
 void final(Stream& s, std::uint8_t* out) noexcept { blake3::final(of(s), out, s.length); }
 
+namespace {
+
+void split_part(const Stream& s, const std::uint8_t* p, std::size_t n, std::uint64_t at, std::uint8_t* result) noexcept
+{
+    blake3::subtree_halves(s.blake3.key, s.blake3.flags, p, n / blake3::CHUNK, at / blake3::CHUNK, result);
+}
+
+void split_join(Stream& s, const std::uint8_t* result, std::size_t n) noexcept
+{
+    blake3::append_subtree(of(s), result, n / blake3::CHUNK);
+}
+
+}  // namespace
+
+// Two chunks at least: a subtree with halves.
+const Split SPLIT{2 * blake3::CHUNK, 2 * blake3::OUT_BYTES, split_part, split_join};
+
 void digest(const std::uint8_t* p, std::size_t n, std::size_t length, std::uint8_t* out) noexcept
 {
     blake3::hash(p, n, out, length, ALL_THREADS);

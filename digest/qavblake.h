@@ -163,6 +163,9 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept;
 void encode(const Stream& s, std::uint8_t* out) noexcept;
 bool decode(const std::uint8_t* in, Stream& s) noexcept;
 
+// Whole subtrees of the tree, a segment each, on threads of their own.
+extern const Split SPLIT;
+
 // In a context: the output length (8 bytes), the key and the chunk's
 // chaining value (8 words each), the chunk counter (8 bytes), the chunk's
 // pending block then zeros, its length, the blocks done, the flags and
@@ -182,7 +185,8 @@ struct Blake3 {
         return {NAMES,         ID,     blake3::BLOCK, DIGEST,      text_size(TextForm::hex, DIGEST),
                 TextForm::hex, 8,      8 * MAX_DIGEST, 8,          STREAM_SIZE,
                 init,          update, final,         digest_text, digest,
-                encode,        decode, true,          keyed_init};
+                encode,        decode, true,          keyed_init,  nullptr,
+                &SPLIT};
     }
 };
 

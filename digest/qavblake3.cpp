@@ -238,6 +238,21 @@ void subtree_cv(const std::uint32_t key[8], std::uint8_t flags, const std::uint8
     parent_cv(key, flags, pair, out);
 }
 
+void subtree_halves(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t* p, std::uint64_t chunks,
+                    std::uint64_t counter, std::uint8_t out[2 * OUT_BYTES]) noexcept
+{
+    children(key, flags, p, chunks, counter, out);
+}
+
+void append_subtree(State& s, const std::uint8_t halves[2 * OUT_BYTES], std::uint64_t chunks) noexcept
+{
+    // As update pushes a whole subtree: its halves, so that with nothing
+    // after them their parent is the root.
+    push_cv(s, halves, s.chunk_counter);
+    push_cv(s, halves + OUT_BYTES, s.chunk_counter + chunks / 2);
+    s.chunk_counter += chunks;
+}
+
 void init(State& s) noexcept { init_with(s, eb::IV, 0); }
 
 void init_keyed(State& s, const std::uint8_t key[KEY_BYTES]) noexcept

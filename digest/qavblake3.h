@@ -90,4 +90,16 @@ void derive_key(const char* context, std::size_t context_len, const std::uint8_t
 void subtree_cv(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t* p, std::uint64_t chunks,
                 std::uint64_t counter, std::uint8_t out[OUT_BYTES]) noexcept;
 
+// The chaining values of the two halves of a whole subtree, as subtree_cv
+// takes them (chunks a power of two, at least 2): without the parent over
+// them, which may be the root.
+void subtree_halves(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t* p, std::uint64_t chunks,
+                    std::uint64_t counter, std::uint8_t out[2 * OUT_BYTES]) noexcept;
+
+// Appends a whole subtree of `chunks` chunks (a power of two, at least 2)
+// at s.chunk_counter (a multiple of it) by its halves' chaining values, as
+// update would append its bytes. s holds no bytes of a chunk begun: it has
+// taken whole subtrees alone so far, through this.
+void append_subtree(State& s, const std::uint8_t halves[2 * OUT_BYTES], std::uint64_t chunks) noexcept;
+
 }  // namespace qav::blake3

@@ -2,9 +2,15 @@
 // reading ahead.
 #include "qavfile.h"
 
+#include "qavbatch.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,12 +54,11 @@ ssize_t read_piece(int fd, std::uint8_t* buf, int& err) noexcept
 // without blocking gives its bytes as they come); a regular file is read
 // at once. Between reads, a look for a halt a piece's worth of bytes, on
 // a regular file once it proves large.
-int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s) noexcept
+int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Halt& halt) noexcept
 {
     std::uint8_t* buf = sys::alloc_chunks(1);
     if (buf == nullptr)
         return ENOMEM;
-    sys::Halt halt;
     if (!regular)
         halt.hold();
     std::uint64_t total = 0;
@@ -85,7 +90,6 @@ int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s) noexcept
         total += static_cast<std::uint64_t>(got);
         unlooked += static_cast<std::size_t>(got);
     }
-    halt.release();
     sys::free_chunks(buf);
     return err;
 }
@@ -183,42 +187,264 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
     return err;
 }
 
+// Files from SPLIT_FROM bytes on, of an algorithm that can be split, are
+// read in segments of SEGMENT bytes by `threads` threads, the caller among
+// them: each takes the next segment in turn, reads it with pread into a
+// buffer of its own, small enough to stay in its core's cache while it is
+// digested, and leaves the segment's result in a ring; the caller joins
+// the results in the file's order. The bytes past the last whole segment
+// (and any the file gained meanwhile) are read on in turn.
+constexpr std::uint64_t RING = 1024;      // results waiting to be joined, at most
+constexpr unsigned MAX_SEGMENT_THREADS = 256;
+constexpr long LOOK_NS = 10 * 1000 * 1000;  // the caller's longest wait between looks for a halt
+
+static_assert(SEGMENT % FILE_CHUNK == 0 && (SEGMENT & (SEGMENT - 1)) == 0);
+
+enum class SegState : std::uint8_t { empty, done, cut, failed };
+
+struct SegSlot {
+    SegState state = SegState::empty;
+    std::uint8_t result[MAX_SPLIT_RESULT];
+};
+
+struct Segments {
+    const Split* split;
+    Stream proto;           // the stream as init left it: key, flags, length
+    int fd;
+    std::uint64_t base;     // the descriptor's offset when the call began
+    std::uint64_t count;    // whole segments
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t ready = PTHREAD_COND_INITIALIZER;  // a result came, or a failure: for the caller
+    pthread_cond_t room = PTHREAD_COND_INITIALIZER;   // a slot was freed, or stop: for the workers
+    std::uint64_t next = 0;    // the next segment to take
+    std::uint64_t joined = 0;  // segments joined by the caller
+    bool stop = false;
+    // The first segment whose read failed, and its errno; the first the
+    // file proved too short for. A failure past where the file ended is
+    // none: a read in turn would not have come to it.
+    std::uint64_t failed_at = UINT64_MAX, cut_at = UINT64_MAX;
+    int err = 0;
+    SegSlot slots[RING];
+};
+
+// The next segment into j, with the lock held: false when none is left to
+// take or the call is stopping. A worker waits for room in the ring; the
+// caller does not.
+bool take_segment(Segments& g, std::uint64_t& j, bool wait) noexcept
+{
+    while (!g.stop && g.next < g.count && g.next >= g.joined + RING) {
+        if (!wait)
+            return false;
+        pthread_cond_wait(&g.room, &g.lock);
+    }
+    if (g.stop || g.next >= g.count)
+        return false;
+    j = g.next++;
+    return true;
+}
+
+// Reads and digests segment j, without the lock; its slot is its own
+// until the caller has joined it.
+void run_segment(Segments& g, std::uint64_t j, std::uint8_t* buf) noexcept
+{
+    const std::uint64_t at = j * SEGMENT;
+    std::size_t have = 0;
+    int err = 0;
+    while (have < SEGMENT) {
+        const long got = sys::read_at(g.fd, buf + have, SEGMENT - have, g.base + at + have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            err = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    SegSlot& slot = g.slots[j % RING];
+    const SegState state = err != 0 ? SegState::failed : have < SEGMENT ? SegState::cut : SegState::done;
+    if (state == SegState::done)
+        g.split->part(g.proto, buf, SEGMENT, at, slot.result);
+    pthread_mutex_lock(&g.lock);
+    slot.state = state;
+    if (state != SegState::done) {
+        // A read failed, or the file ended early: it shrank. The segments
+        // before this one are whole; the caller reads on from there.
+        g.stop = true;
+        if (state == SegState::failed && j < g.failed_at)
+            g.failed_at = j, g.err = err;
+        if (state == SegState::cut && j < g.cut_at)
+            g.cut_at = j;
+        pthread_cond_broadcast(&g.room);
+    }
+    if (j == g.joined || state != SegState::done)
+        pthread_cond_signal(&g.ready);
+    pthread_mutex_unlock(&g.lock);
+}
+
+void* segment_worker(void* arg) noexcept
+{
+    auto& g = *static_cast<Segments*>(arg);
+    // Without a buffer of its own it does nothing: the others do its share.
+    std::uint8_t* buf = sys::alloc_chunks(SEGMENT / FILE_CHUNK);
+    if (buf == nullptr)
+        return nullptr;
+    for (;;) {
+        std::uint64_t j;
+        pthread_mutex_lock(&g.lock);
+        const bool took = take_segment(g, j, true);
+        pthread_mutex_unlock(&g.lock);
+        if (!took)
+            break;
+        run_segment(g, j, buf);
+    }
+    sys::free_chunks(buf);
+    return nullptr;
+}
+
+// The whole segments of the `size` bytes from `base` into s, which init
+// has just started: 0 and the bytes taken, those of the segments joined
+// (all, or those before one the file proved too short for); EINTR for a
+// halt; the errno of a failed read; ENOMEM when no memory could be had
+// (nothing taken then).
+int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint64_t size, unsigned threads,
+                    Stream& s, sys::Halt& halt, std::uint64_t& taken) noexcept
+{
+    taken = 0;
+    auto* g = new (std::nothrow) Segments;
+    std::uint8_t* buf = g != nullptr ? sys::alloc_chunks(SEGMENT / FILE_CHUNK) : nullptr;
+    if (buf == nullptr) {
+        delete g;
+        return ENOMEM;
+    }
+    g->split = algo.split;
+    g->proto = s;
+    g->fd = fd;
+    g->base = base;
+    g->count = size / SEGMENT;
+    const std::uint64_t most = std::min<std::uint64_t>({threads, MAX_SEGMENT_THREADS, g->count});
+    pthread_t started[MAX_SEGMENT_THREADS];
+    unsigned workers = 0;
+    while (workers + 1 < most && sys::start_thread(started[workers], segment_worker, g))
+        ++workers;
+    int err = 0;
+    std::uint8_t result[MAX_SPLIT_RESULT];
+    pthread_mutex_lock(&g->lock);
+    while (g->joined < g->count && !g->stop) {
+        SegSlot& slot = g->slots[g->joined % RING];
+        if (slot.state == SegState::done) {
+            std::memcpy(result, slot.result, algo.split->result_size);
+            slot.state = SegState::empty;
+            ++g->joined;
+            pthread_cond_broadcast(&g->room);
+            pthread_mutex_unlock(&g->lock);
+            algo.split->join(s, result, SEGMENT);
+        } else {
+            // The next result is not there yet: a segment of the caller's
+            // own, or a wait, then a look for a halt.
+            std::uint64_t j;
+            if (take_segment(*g, j, false)) {
+                pthread_mutex_unlock(&g->lock);
+                run_segment(*g, j, buf);
+            } else {
+                timespec until;
+                clock_gettime(CLOCK_REALTIME, &until);
+                until.tv_nsec += LOOK_NS;
+                if (until.tv_nsec >= 1000000000L) {
+                    until.tv_nsec -= 1000000000L;
+                    ++until.tv_sec;
+                }
+                pthread_cond_timedwait(&g->ready, &g->lock, &until);
+                pthread_mutex_unlock(&g->lock);
+            }
+        }
+        if (halt.pending())
+            err = EINTR;
+        pthread_mutex_lock(&g->lock);
+        if (err != 0)
+            break;
+    }
+    g->stop = true;
+    pthread_cond_broadcast(&g->room);
+    if (err == 0 && g->failed_at < g->cut_at)
+        err = g->err;
+    taken = g->joined * SEGMENT;
+    pthread_mutex_unlock(&g->lock);
+    for (unsigned i = 0; i < workers; ++i)
+        pthread_join(started[i], nullptr);
+    pthread_mutex_destroy(&g->lock);
+    pthread_cond_destroy(&g->ready);
+    pthread_cond_destroy(&g->room);
+    delete g;
+    sys::free_chunks(buf);
+    return err;
+}
+
 }  // namespace
 
-int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest, std::size_t length) noexcept
+int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads) noexcept
 {
     struct stat st;
     if (fstat(fd, &st) != 0)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    Stream s;
-    algo.init(s, length != 0 ? length : algo.digest_size);
     int err = 0;
     bool started = false;
     const bool regular = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+    sys::Halt halt;
+    if (algo.split != nullptr && S_ISREG(st.st_mode) && sys::positioned_reads()) {
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        const std::uint64_t size = at >= 0 && st.st_size > at ? static_cast<std::uint64_t>(st.st_size - at) : 0;
+        if (size >= SPLIT_FROM) {
+            if (threads == 0)
+                threads = batch_threads();
+            halt.hold();
+            std::uint64_t taken = 0;
+            err = digest_segments(algo, fd, static_cast<std::uint64_t>(at), size, threads, s, halt, taken);
+            if (err == 0 || err == ENOMEM) {
+                // The rest in turn: what the file gained, or, where it
+                // shrank under the segments, what is left of it from the
+                // first segment cut short; all of it without memory.
+                err = lseek(fd, at + static_cast<off_t>(taken), SEEK_SET) < 0 ? errno : 0;
+                if (err == 0)
+                    err = digest_loop(algo, fd, regular, s, halt);
+            }
+            return err;
+        }
+    }
     if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
         err = digest_ahead(algo, fd, s, started);
     // Without a thread, the same reads in turn.
     if (!started)
-        err = digest_loop(algo, fd, regular, s);
+        err = digest_loop(algo, fd, regular, s, halt);
+    return err;
+}
+
+int digest_fd(const Algorithm& algo, int fd, std::uint8_t* digest, std::size_t length, unsigned threads) noexcept
+{
+    Stream s;
+    algo.init(s, length != 0 ? length : algo.digest_size);
+    const int err = digest_into(algo, fd, s, threads);
     if (err == 0)
         algo.final(s, digest);
     return err;
 }
 
-int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest, std::size_t length) noexcept
+int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest, std::size_t length,
+                unsigned threads) noexcept
 {
     if (std::strcmp(path, STDIN_NAME) == 0) {
         const int mode = sys::stdin_binary();
-        const int err = digest_fd(algo, STDIN_FILENO, digest, length);
+        const int err = digest_fd(algo, STDIN_FILENO, digest, length, threads);
         sys::stdin_restore(mode);
         return err;
     }
     int fd;
     if (const int err = sys::open_file(path, fd); err != 0)
         return err;
-    const int err = digest_fd(algo, fd, digest, length);
+    const int err = digest_fd(algo, fd, digest, length, threads);
     close(fd);
     return err;
 }

@@ -11,6 +11,7 @@
 
 #include "qavalgo.h"
 #include "engine/qavcrc.h"
+#include "engine/qavcrc_shift.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -103,13 +104,45 @@ bool decode(const std::uint8_t* in, Stream& s) noexcept
     return true;
 }
 
+// The CRCs split: a segment's CRC register from zero, joined by moving
+// the register so far past the segment's bytes (qavcrc_shift.h).
+template <class A>
+void split_part(const Stream&, const std::uint8_t* p, std::size_t n, std::uint64_t, std::uint8_t* result) noexcept
+{
+    std::uint32_t reg = 0;
+    A::Engine::compress(&reg, p, n);
+    std::memcpy(result, &reg, sizeof reg);
+}
+
+template <class A>
+void split_join(Stream& s, const std::uint8_t* result, std::size_t n) noexcept
+{
+    std::uint32_t reg;
+    std::memcpy(&reg, result, sizeof reg);
+    s.sum.state = A::SHIFT(s.sum.state, n) ^ reg;
+    s.sum.count += n;
+}
+
+template <class A>
+inline constexpr Split SPLIT{1, 4, split_part<A>, split_join<A>};
+
+template <class A>
+constexpr const Split* split_of() noexcept
+{
+    if constexpr (requires { A::SHIFT; })
+        return &SPLIT<A>;
+    else
+        return nullptr;
+}
+
 template <class A>
 constexpr Algorithm row() noexcept
 {
     return {A::NAMES,  A::ID,     0,          A::DIGEST,        text_size(A::FORM, A::DIGEST),
             A::FORM,   0,         0,          0,                STREAM_SIZE,
             init<A>,   update<A>, final<A>,   digest_text<A>,   digest<A>,
-            encode,    decode<A>, false,      nullptr};
+            encode,    decode<A>, false,      nullptr,          nullptr,
+            split_of<A>()};
 }
 
 }  // namespace sum_family
@@ -121,6 +154,7 @@ struct Crc {
     static constexpr std::size_t DIGEST = 4;
     static constexpr TextForm FORM = TextForm::cksum;
     static constexpr bool BITS16 = false;
+    static constexpr auto SHIFT = engine::crc_shift::cksum;
     static constexpr Algorithm row() noexcept { return sum_family::row<Crc>(); }
 };
 
@@ -131,6 +165,7 @@ struct Crc32b {
     static constexpr std::size_t DIGEST = 4;
     static constexpr TextForm FORM = TextForm::cksum;
     static constexpr bool BITS16 = false;
+    static constexpr auto SHIFT = engine::crc_shift::crc32b;
     static constexpr Algorithm row() noexcept { return sum_family::row<Crc32b>(); }
 };
 

@@ -33,6 +33,13 @@ int sys::open_file(const char* path, int& fd) noexcept
     return fd < 0 ? errno : 0;
 }
 
+bool sys::positioned_reads() noexcept { return true; }
+
+long sys::read_at(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t at) noexcept
+{
+    return static_cast<long>(pread(fd, buf, n, static_cast<off_t>(at)));
+}
+
 bool sys::start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept
 {
     // Signals stay with the interpreter's thread.

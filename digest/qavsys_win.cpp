@@ -72,6 +72,16 @@ int sys::open_file(const char* path, int& fd) noexcept
     return err == EACCES && stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : err;
 }
 
+// The C runtime has no pread; a read at an offset would move the
+// descriptor's, which another thread may be using.
+bool sys::positioned_reads() noexcept { return false; }
+
+long sys::read_at(int, std::uint8_t*, std::size_t, std::uint64_t) noexcept
+{
+    errno = ENOSYS;
+    return -1;
+}
+
 // No POSIX signals to keep away from the thread here.
 bool sys::start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept
 {

@@ -4,7 +4,8 @@
 # interrupted reads give the right digest; a file that shrinks or grows
 # while it is read gives the digest of what was read. Each row checks that
 # the injector fired. The small file goes through the plain read loop, the
-# large one through the read-ahead thread.
+# large one through the read-ahead thread, the split one of BLAKE3 and CRC
+# through the segments read on many threads.
 # Usage: faults_test.sh INTERPRETER FILES_REXX QAVSUM SHIM
 set -u
 interp=$1 script=$2 qavsum=$3 shim=$4
@@ -37,6 +38,36 @@ for f in small large; do
         rows=$((rows + 1))
         faulty $how "$interp" "$script" list || fail "QAVFileDigest of the $f file, $fault"
         fired "QAVFileDigest of the $f file, $fault"
+    done
+done
+
+# BLAKE3 and CRC read a file of 4 MiB or more in segments on many threads
+# with pread: an error in a segment is the error; a file that shrinks under
+# them is read again in turn, to where it ends (in a segment, at the end of
+# the whole segments, in the bytes after them); one that grows is read on.
+sum_of() {  # sum_of ALG < BYTES: the package's text without blanks, as files.rexx compares
+    case $1 in
+        crc) cksum | tr -d ' ' ;;
+        blake3) b3sum --no-names ;;
+    esac
+}
+head -c $((8 * 1048576 + 300001)) /dev/urandom > split
+size=$(wc -c < split) half=$(($(wc -c < split) / 2))
+for alg in crc blake3; do
+    for fault in eio short eintr shrink shrink=8388608 shrink=$((size - 1000)) grow; do
+        file=$work/faulty.split.$alg.$fault
+        cp split "$file"
+        case $fault in
+            eio) how=eio=$half want='!Input/output error' ;;
+            short | eintr) how=$fault want=$(sum_of $alg < split) ;;
+            shrink) how=shrink=$half want=$(head -c $half split | sum_of $alg) ;;
+            shrink=*) how=$fault want=$(head -c ${fault#shrink=} split | sum_of $alg) ;;
+            grow) how=grow=$half want=$({ cat split; head -c 4096 /dev/zero | tr '\0' G; } | sum_of $alg) ;;
+        esac
+        printf '%s\t%s\t%s\n' $alg "$want" "$file" > list
+        rows=$((rows + 1))
+        QAV_THREADS=4 faulty $how "$interp" "$script" list || fail "QAVFileDigest of $alg in segments, $fault"
+        fired "QAVFileDigest of $alg in segments, $fault"
     done
 done
 

@@ -2,8 +2,8 @@
 # SIGINT, SIGTERM and SIGHUP, caught by the interpreter, end a program
 # promptly while QAVFileDigest reads what has no end or no data: a FIFO
 # with no writer, an empty pipe held open, /dev/zero, a sparse 64 GiB
-# file; a CALL ON HALT traps them and leaves no descriptor or thread
-# behind; qavsum with no arguments ends too, on an empty pipe and on a
+# file (of MD5, and of BLAKE3 and CRC, read on every core); a CALL ON
+# HALT traps them and leaves no descriptor or thread behind; qavsum with no arguments ends too, on an empty pipe and on a
 # Ctrl-C typed at its terminal. Each must end
 # within LIMIT_MS of the signal, with the interpreter's exit for a halt
 # (252: error 4, "Program interrupted"); a miss of time alone is tried
@@ -63,6 +63,11 @@ case_ "trapped on an empty pipe, SIGTERM" 0 -p TERM 300 "$interp" "$script" trap
 case_ "trapped on /dev/zero, SIGHUP" 0 HUP 300 "$interp" "$script" trap /dev/zero "$work/small" $want
 for sig in INT TERM HUP; do
     case_ "trapped on a 64 GiB sparse file, SIG$sig" 0 $sig 300 "$interp" "$script" trap "$work/sparse" "$work/small" $want
+done
+# BLAKE3 and CRC, whose large files are read in segments on every core.
+for alg in BLAKE3 CRC; do
+    case_ "$alg on a 64 GiB sparse file, SIGINT" 252 INT 300 "$interp" "$script" plain "$work/sparse" - - $alg
+    case_ "trapped $alg on a 64 GiB sparse file, SIGTERM" 0 TERM 300 "$interp" "$script" trap "$work/sparse" "$work/small" $want $alg
 done
 # QAVDigestFiles, whose workers read the file.
 case_ "QAVDigestFiles on a 64 GiB sparse file, SIGINT" 252 INT 300 "$interp" "$script" batchplain "$work/sparse" "$work/small" $want

@@ -311,24 +311,33 @@ bool same_mask(const sigset_t& a, const sigset_t& b)
 // SIGINT, SIGTERM and SIGHUP, caught as Regina (SA_RESTART) and ooRexx
 // (without) catch them, end digest_fd on what has no end or no data, on
 // each way of reading: a character device, an empty pipe held open, a
-// large regular file (read ahead). The handler runs once, before the call
-// returns; the mask, descriptors and threads are as they were.
+// large regular file (read ahead, or, for BLAKE3 and CRC, in segments on
+// four threads). The handler runs once, before the call returns; the
+// mask, descriptors and threads are as they were.
 TEST_F(FileDigest, HaltSignalsEndTheReadAndLeaveTheMaskAsItWas)
 {
     const std::string sparse = dir + "/sparse";
     ASSERT_EQ(truncate(make("sparse", "").c_str(), off_t{64} << 30), 0);
     int p[2];
     ASSERT_EQ(pipe(p), 0);
+    const qav::Algorithm& md5 = *qav::find_algorithm("MD5", 3);
+    const qav::Algorithm& blake3 = *qav::find_algorithm("BLAKE3", 6);
+    const qav::Algorithm& crc = *qav::find_algorithm("CRC", 3);
     struct Source {
         const char* what;
         int fd;
+        const qav::Algorithm& algo;
     };
     const int zero = open("/dev/zero", O_RDONLY | O_CLOEXEC);
     const int big = open(sparse.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(zero, 0);
     ASSERT_GE(big, 0);
-    const Source sources[] = {{"/dev/zero", zero}, {"an empty pipe", p[0]}, {"a 64 GiB sparse file", big}};
-    const qav::Algorithm& md5 = *qav::find_algorithm("MD5", 3);
+    // BLAKE3 and CRC: the file in segments on every core.
+    const Source sources[] = {{"/dev/zero", zero, md5},
+                              {"an empty pipe", p[0], md5},
+                              {"a 64 GiB sparse file", big, md5},
+                              {"a 64 GiB sparse file of BLAKE3", big, blake3},
+                              {"a 64 GiB sparse file of CRC", big, crc}};
     // ThreadSanitizer starts a thread of its own with the first thread:
     // counted before the first case's baseline.
     std::thread([] {}).join();
@@ -349,7 +358,7 @@ TEST_F(FileDigest, HaltSignalsEndTheReadAndLeaveTheMaskAsItWas)
                 std::thread sender = signal_later(sig, std::chrono::milliseconds(100));
                 std::uint8_t d[qav::MAX_DIGEST];
                 const auto t0 = std::chrono::steady_clock::now();
-                const int err = qav::digest_fd(md5, src.fd, d);
+                const int err = qav::digest_fd(src.algo, src.fd, d, 0, src.algo.split != nullptr ? 4 : 0);
                 const auto took = std::chrono::steady_clock::now() - t0;
                 sender.join();
                 pthread_sigmask(SIG_SETMASK, nullptr, &after);
@@ -361,11 +370,12 @@ TEST_F(FileDigest, HaltSignalsEndTheReadAndLeaveTheMaskAsItWas)
                 EXPECT_EQ(halts, 1) << what << ": the caller's handler did not run once";
                 EXPECT_TRUE(same_mask(before, after)) << what;
                 EXPECT_EQ(entries("/proc/self/fd"), fds) << what;
-                // Under an emulator a joined thread's task can linger a moment;
-                // a thread left running would not go.
+                // Under an emulator a joined thread's task can linger a moment,
+                // after the call or in the count before it; a thread left
+                // running would not go.
                 for (int i = 0; i < 100 && entries("/proc/self/task") > tasks; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                EXPECT_EQ(entries("/proc/self/task"), tasks) << what;
+                EXPECT_LE(entries("/proc/self/task"), tasks) << what;
                 // Not a timing test: only that it ended long before the read would.
                 EXPECT_LT(took, std::chrono::seconds(10)) << what;
                 lseek(big, 0, SEEK_SET);

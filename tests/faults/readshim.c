@@ -1,5 +1,6 @@
 /* A fault injector for the tests, loaded with LD_PRELOAD: the reads of
- * files whose name contains QAV_FAULT_NAME go wrong as QAV_FAULT says.
+ * files whose name contains QAV_FAULT_NAME, by read() or at an offset by
+ * pread(), go wrong as QAV_FAULT says; N counts from the file's start.
  *   eio=N     a read that would pass byte N fails with EIO
  *   short     every read gives one byte
  *   eintr     every other read is interrupted (EINTR) before it reads
@@ -90,17 +91,13 @@ int open64(const char *path, int flags, ...)
     return track(real(path, flags, m), path);
 }
 
-ssize_t read(int fd, void *buf, size_t n)
+/* The fault for a read of n bytes at byte `at`: -1 to fail with errno
+ * set, 0 to give the end of the file, else 1 and n as it may be read. */
+static int fault(int fd, long long at, size_t *n, int *flip)
 {
-    static ssize_t (*real)(int, void *, size_t);
-    if (real == NULL)
-        real = (ssize_t (*)(int, void *, size_t))dlsym(RTLD_NEXT, "read");
-    if (fd < 0 || fd >= MAXFD || paths[fd] == NULL || n == 0)
-        return real(fd, buf, n);
-    const long long at = offsets[fd];
     switch (mode) {
     case EIO_AT:
-        if (at + (long long)n > limit) {
+        if (at + (long long)*n > limit) {
             __atomic_add_fetch(&faults, 1, __ATOMIC_RELAXED);
             errno = EIO;
             return -1;
@@ -108,10 +105,10 @@ ssize_t read(int fd, void *buf, size_t n)
         break;
     case SHORT:
         __atomic_add_fetch(&faults, 1, __ATOMIC_RELAXED);
-        n = 1;
+        *n = 1;
         break;
     case EINTR_EVERY:
-        if ((flips[fd] ^= 1) != 0) {
+        if ((*flip ^= 1) != 0) {
             __atomic_add_fetch(&faults, 1, __ATOMIC_RELAXED);
             errno = EINTR;
             return -1;
@@ -122,11 +119,11 @@ ssize_t read(int fd, void *buf, size_t n)
             __atomic_add_fetch(&faults, 1, __ATOMIC_RELAXED);
             return 0;
         }
-        if (at + (long long)n > limit)
-            n = (size_t)(limit - at);
+        if (at + (long long)*n > limit)
+            *n = (size_t)(limit - at);
         break;
     case GROW:
-        if (at >= limit && limit >= 0) {
+        if (at >= limit && __atomic_exchange_n(&limit, -1, __ATOMIC_RELAXED) >= 0) {  /* once */
             char more[4096];
             memset(more, 'G', sizeof more);
             static int (*real_open)(const char *, int, ...);
@@ -138,14 +135,55 @@ ssize_t read(int fd, void *buf, size_t n)
                     __atomic_add_fetch(&faults, 1, __ATOMIC_RELAXED);
                 close(w);
             }
-            limit = -1;  /* once */
         }
         break;
     }
+    return 1;
+}
+
+ssize_t read(int fd, void *buf, size_t n)
+{
+    static ssize_t (*real)(int, void *, size_t);
+    if (real == NULL)
+        real = (ssize_t (*)(int, void *, size_t))dlsym(RTLD_NEXT, "read");
+    if (fd < 0 || fd >= MAXFD || paths[fd] == NULL || n == 0)
+        return real(fd, buf, n);
+    /* Where a regular file's offset is, as the reader may have moved it;
+     * the bytes read so far of what has none. */
+    const off64_t pos = lseek64(fd, 0, SEEK_CUR);
+    const long long at = pos >= 0 ? (long long)pos : offsets[fd];
+    const int f = fault(fd, at, &n, &flips[fd]);
+    if (f <= 0)
+        return f;
     const ssize_t got = real(fd, buf, n);
     if (got > 0)
         offsets[fd] += got;
     return got;
+}
+
+/* Every other pread of each thread is interrupted. */
+static __thread int pread_flip;
+
+ssize_t pread(int fd, void *buf, size_t n, off_t at)
+{
+    static ssize_t (*real)(int, void *, size_t, off_t);
+    if (real == NULL)
+        real = (ssize_t (*)(int, void *, size_t, off_t))dlsym(RTLD_NEXT, "pread");
+    if (fd < 0 || fd >= MAXFD || paths[fd] == NULL || n == 0)
+        return real(fd, buf, n, at);
+    const int f = fault(fd, (long long)at, &n, &pread_flip);
+    return f <= 0 ? f : real(fd, buf, n, at);
+}
+
+ssize_t pread64(int fd, void *buf, size_t n, off64_t at)
+{
+    static ssize_t (*real)(int, void *, size_t, off64_t);
+    if (real == NULL)
+        real = (ssize_t (*)(int, void *, size_t, off64_t))dlsym(RTLD_NEXT, "pread64");
+    if (fd < 0 || fd >= MAXFD || paths[fd] == NULL || n == 0)
+        return real(fd, buf, n, at);
+    const int f = fault(fd, (long long)at, &n, &pread_flip);
+    return f <= 0 ? f : real(fd, buf, n, at);
 }
 
 __attribute__((destructor)) static void report(void)

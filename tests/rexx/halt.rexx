@@ -5,11 +5,14 @@
    halt.rexx trap FILE SMALL WANT: CALL ON HALT traps it; the call gave ''
      and "Interrupted system call", the process has the descriptors and
      threads it had before the call, and the MD5 of SMALL is WANT.
+   halt.rexx MODE FILE SMALL WANT ALG: QAVFileDigest of ALG, not MD5 ("-"
+     for SMALL and WANT in plain mode).
    halt.rexx batchplain|batchtrap FILE SMALL WANT: the same of
      QAVDigestFiles, FILE third of five names: trapped, it gave the two
      results before it and counted the other three as failed. */
 options NOEXT_COMMANDS_AS_FUNCS
-parse arg mode file small want
+parse arg mode file small want alg
+if alg == '' | alg == '-' then alg = 'MD5'
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call QAVLoadFuncs
 if mode == 'trap' | mode == 'batchtrap' then do
@@ -33,7 +36,7 @@ if left(mode, 5) == 'batch' then do
   if sums.0 \= 2 | sums.1 \== want | sums.2 \== want | failed \= 3 then
     why = 'sums.0='sums.0 'sums.1='sums.1 'failed='failed
 end
-else got = QAVFileDigest(file, 'MD5', 'why')
+else got = QAVFileDigest(file, alg, 'why')
 if left(mode, 5) == 'batch' then mode = substr(mode, 6)
 if mode \== 'trap' then do
   say 'FAIL: the call returned ['got'] ['why'] and the program went on'

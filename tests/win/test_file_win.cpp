@@ -79,12 +79,14 @@ protected:
     std::filesystem::path dir;
 };
 
+// The last size is one the POSIX reader would split among threads for
+// BLAKE3 and the CRCs; here, without pread, it is read in turn.
 TEST_F(FileDigestWin, FilesOfEverySizeMatchTheReference)
 {
     using qav::FILE_CHUNK, qav::READ_AHEAD_FROM;
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{55}, std::size_t{64}, FILE_CHUNK - 1,
                           FILE_CHUNK, FILE_CHUNK + 1, READ_AHEAD_FROM - 1, READ_AHEAD_FROM,
-                          3 * READ_AHEAD_FROM + 5}) {
+                          3 * READ_AHEAD_FROM + 5, static_cast<std::size_t>(qav::SPLIT_FROM) + 3 * qav::SEGMENT + 7}) {
         const auto v = ref::pattern(n, static_cast<std::uint32_t>(n));
         const std::string data(v.begin(), v.end());
         const std::string path = make("f" + std::to_string(n), data);
