@@ -370,6 +370,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
   hl2 = hl + 2
   hl3 = hl + 3
   hl0 = hl                        /* the length of the run's bare lines, but for a sized algorithm */
+  lalg0 = sizedtag(label, hl0)    /* their algorithm, asked once */
   sizedmax0 = 0
   w = wordpos(label, sized)
   if w > 0 then sizedmax0 = word(sizedmax, w)
@@ -424,7 +425,8 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
       bsdrev = 0
       name = substr(line, hl3)
       hex = left(line, hl)
-      lalg = sizedtag(label, hl)
+      if hl == hl0 then lalg = lalg0
+      else lalg = sizedtag(label, hl)
       kind = 'hex'
     end
     else do
