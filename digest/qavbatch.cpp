@@ -337,6 +337,8 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
         sys::free_chunks(buf);
         return serial_batch(algo, length, n, caller, done, 1);
     }
+    // Every worker may hold a file a lane, and the caller's thread one.
+    sys::reserve_descriptors(std::size_t{threads} * std::max<std::size_t>(lanes, 1) + 1);
     // Workers start as the work asks for them: one more each round in
     // which names wait and no worker is idle, so that small files, which
     // the caller's thread hands out slower than one worker reads them,

@@ -71,6 +71,11 @@ bool positioned_reads() noexcept;
 // Up to n bytes at offset `at`, the file's offset unmoved: the bytes read
 // (0 at the end), or -1 and the errno.
 long read_at(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t at) noexcept;
+// Room in the process's table of descriptors for `count` more files, made
+// at once: the kernel doubles the table as descriptors climb, and in a
+// process of several threads each doubling waits out an RCU grace period,
+// some milliseconds. Nothing is left open; nothing on Windows.
+void reserve_descriptors(std::size_t count) noexcept;
 // Starts fn(arg) on a thread of its own that takes no signals; false if none could be had.
 bool start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept;
 // Standard input made to give its bytes as they are, and put back.

@@ -4,11 +4,13 @@
 #if !defined(_WIN32)
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -38,6 +40,26 @@ bool sys::positioned_reads() noexcept { return true; }
 long sys::read_at(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t at) noexcept
 {
     return static_cast<long>(pread(fd, buf, n, static_cast<off_t>(at)));
+}
+
+void sys::reserve_descriptors(std::size_t count) noexcept
+{
+    // The lowest free descriptor is where the batch's files begin; one
+    // duplicate at that plus count makes the table reach it, within the
+    // limit on descriptors, which a duplicate may not pass.
+    const int low = open("/", O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (low < 0)
+        return;
+    std::uint64_t top = static_cast<std::uint64_t>(low) + count;
+    struct rlimit lim;
+    if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && top >= lim.rlim_cur)
+        top = lim.rlim_cur - 1;
+    if (top > static_cast<std::uint64_t>(low) && top <= INT_MAX) {
+        const int high = fcntl(low, F_DUPFD_CLOEXEC, static_cast<int>(top));
+        if (high >= 0)
+            close(high);
+    }
+    close(low);
 }
 
 bool sys::start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept

@@ -6,10 +6,13 @@
 #include "reference.h"
 
 #include "digest/qavbatch.h"
+#include "digest/qavfile.h"
+#include "digest/qavlanes.h"
 #include "rexx/qaventry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -193,6 +196,68 @@ TEST_F(DigestFiles, ManyFilesKeepTheirOrder)
         ASSERT_EQ(var("SUMS." + std::to_string(i + 1)), ref::md5(b.data(), b.size())) << i;
     }
     EXPECT_EQ(fakehost::state().variables.count("WHY.1"), 0u);
+}
+
+// The size of this process's table of descriptors, from the kernel.
+std::size_t fd_table_size()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("FDSize:", 0) == 0)
+            return std::stoul(line.substr(7));
+    return 0;
+}
+
+// The table is grown once, before the workers start, to hold every file
+// they may have open: grown by them, each doubling would wait for the
+// kernel's RCU grace period while the other threads run. In a child, so
+// that the table starts small.
+TEST_F(DigestFiles, TheDescriptorTableIsGrownBeforeTheWorkersStart)
+{
+    std::vector<std::string> list;
+    for (int i = 0; i < 40; ++i)
+        list.push_back(file("g" + std::to_string(i), 3000, static_cast<std::uint32_t>(i)));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::size_t before = open_fds();
+        if (fd_table_size() >= 1024)
+            _exit(4);
+        // Within the limit on descriptors, and nothing left open.
+        const rlimit low{static_cast<rlim_t>(before + 20), static_cast<rlim_t>(2048)};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+            _exit(3);
+        qav::sys::reserve_descriptors(5000);
+        if (open_fds() != before || fd_table_size() >= 1024)
+            _exit(1);
+        const rlimit high{static_cast<rlim_t>(2048), static_cast<rlim_t>(2048)};
+        if (setrlimit(RLIMIT_NOFILE, &high) != 0)
+            _exit(3);
+        qav::sys::reserve_descriptors(1100);
+        if (open_fds() != before || fd_table_size() < 1100)
+            _exit(1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the table or the open descriptors not as they should be, 3: no limit could "
+                                         "be set, 4: the table was large from the start";
+
+    // A batch makes room for its workers' lanes before they open a file.
+    const qav::Algorithm& md5 = *qav::find_algorithm("MD5", 3);
+    const std::size_t want = 12 * std::max<std::size_t>(qav::lane_count(md5), 1);
+    const pid_t batcher = fork();
+    ASSERT_GE(batcher, 0);
+    if (batcher == 0) {
+        names(list);
+        if (batch("MD5", "12", false) != "0")
+            _exit(1);
+        _exit(fd_table_size() >= want ? 0 : 2);
+    }
+    ASSERT_EQ(waitpid(batcher, &status, 0), batcher);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a file failed, 2: a table of fewer than " << want << " descriptors";
 }
 
 // A process allowed few descriptors, fewer than the workers' lanes would

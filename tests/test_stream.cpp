@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,6 +156,54 @@ TEST_F(Incremental, AlgorithmNames)
     // No argument, or an omitted one: MD5.
     EXPECT_EQ(final_of(call(QAVDigestInit, {})), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(final_of(call(QAVDigestInit, {fakehost::omitted()})), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+// The look-up reads a name in word loads; a plain comparison with every
+// name and alias, ignoring the case of ASCII letters only, is what it must
+// agree with: on each name, each byte of it set to every value, each
+// prefix and each name one byte longer.
+TEST(AlgorithmLookup, AgreesWithAPlainComparisonOfEveryName)
+{
+    std::vector<std::pair<std::string, const qav::Algorithm*>> names;
+    for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a) {
+        names.emplace_back(a->names.name, a);
+        for (const char* alias : a->names.aliases)
+            if (alias != nullptr)
+                names.emplace_back(alias, a);
+    }
+    auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
+    auto plain = [&](const std::string& s) -> const qav::Algorithm* {
+        for (const auto& [n, a] : names)
+            if (n.size() == s.size() && std::equal(n.begin(), n.end(), s.begin(), [&](char x, char y) {
+                    return upper(static_cast<unsigned char>(x)) == upper(static_cast<unsigned char>(y));
+                }))
+                return a;
+        return nullptr;
+    };
+    std::vector<std::string> tries;
+    for (const auto& [n, a] : names) {
+        for (std::size_t i = 0; i < n.size(); ++i)
+            for (int v = 0; v < 256; ++v) {
+                std::string t = n;
+                t[i] = static_cast<char>(v);
+                tries.push_back(t);
+            }
+        for (std::size_t k = 1; k < n.size(); ++k)
+            tries.push_back(n.substr(0, k));
+        for (int v = 0; v < 256; ++v)
+            tries.push_back(n + static_cast<char>(v));
+    }
+    std::size_t found = 0;
+    for (const std::string& t : tries) {
+        const qav::Algorithm* want = plain(t);
+        found += want != nullptr;
+        // The name alone in its buffer, so a load past its end would be seen
+        // by the address sanitizer.
+        const std::unique_ptr<char[]> alone(new char[t.size()]);
+        std::memcpy(alone.get(), t.data(), t.size());
+        ASSERT_EQ(qav::find_algorithm(alone.get(), t.size()), want) << "[" << ref::hex_text(reinterpret_cast<const unsigned char*>(t.data()), t.size()) << "]";
+    }
+    EXPECT_GT(found, names.size());
 }
 
 TEST_F(Incremental, WhatIsNotAContextIsRefused)
