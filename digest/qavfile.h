@@ -73,7 +73,7 @@ bool positioned_reads() noexcept;
 long read_at(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t at) noexcept;
 // Room in the process's table of descriptors for `count` more files, made
 // at once: the kernel doubles the table as descriptors climb, and in a
-// process of several threads each doubling waits out an RCU grace period,
+// process of several threads each doubling can wait out an RCU grace period,
 // some milliseconds. Nothing is left open; nothing on Windows.
 void reserve_descriptors(std::size_t count) noexcept;
 // Starts fn(arg) on a thread of its own that takes no signals; false if none could be had.

@@ -82,9 +82,9 @@ long sys::read_at(int, std::uint8_t*, std::size_t, std::uint64_t) noexcept
     return -1;
 }
 
-// No POSIX signals to keep away from the thread here.
 void sys::reserve_descriptors(std::size_t) noexcept {}
 
+// No POSIX signals to keep away from the thread here.
 bool sys::start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept
 {
     return pthread_create(&thread, nullptr, fn, arg) == 0;

@@ -158,10 +158,9 @@ TEST_F(Incremental, AlgorithmNames)
     EXPECT_EQ(final_of(call(QAVDigestInit, {fakehost::omitted()})), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
-// The look-up reads a name in word loads; a plain comparison with every
-// name and alias, ignoring the case of ASCII letters only, is what it must
-// agree with: on each name, each byte of it set to every value, each
-// prefix and each name one byte longer.
+// The name look-up agrees with a plain comparison with every name and
+// alias, ignoring the case of ASCII letters only: on each name, each byte
+// of it set to every value, each prefix and each name one byte longer.
 TEST(AlgorithmLookup, AgreesWithAPlainComparisonOfEveryName)
 {
     std::vector<std::pair<std::string, const qav::Algorithm*>> names;
@@ -201,7 +200,8 @@ TEST(AlgorithmLookup, AgreesWithAPlainComparisonOfEveryName)
         // by the address sanitizer.
         const std::unique_ptr<char[]> alone(new char[t.size()]);
         std::memcpy(alone.get(), t.data(), t.size());
-        ASSERT_EQ(qav::find_algorithm(alone.get(), t.size()), want) << "[" << ref::hex_text(reinterpret_cast<const unsigned char*>(t.data()), t.size()) << "]";
+        ASSERT_EQ(qav::find_algorithm(alone.get(), t.size()), want)
+            << "[" << ref::hex_text(reinterpret_cast<const unsigned char*>(t.data()), t.size()) << "]";
     }
     EXPECT_GT(found, names.size());
 }
