@@ -2,6 +2,7 @@
 #include "qavblake.h"
 #include "qavsha3.h"
 #include "qavsums.h"
+#include "engine/qavbytes.h"
 
 #include <array>
 #include <cstring>
@@ -27,8 +28,7 @@ static_assert([] {
     return true;
 }());
 
-// Every name a row answers to, zero-filled to KEY bytes, with its length:
-// a look-up compares a length and two words a name.
+// Every name a row answers to, in upper case and zero-filled to KEY bytes.
 constexpr std::size_t KEY = 16;
 struct NameEntry {
     char key[KEY];
@@ -60,7 +60,6 @@ constexpr std::array<NameEntry, NAME_COUNT> make_names()
             if (n != nullptr) {
                 NameEntry& e = out[k++];
                 e.length = constexpr_length(n);
-                // Keys in upper case, as look-ups make the names they are given.
                 for (std::size_t i = 0; i < e.length; ++i)
                     e.key[i] = n[i] >= 'a' && n[i] <= 'z' ? static_cast<char>(n[i] - 'a' + 'A') : n[i];
                 e.algorithm = &a;
@@ -68,16 +67,22 @@ constexpr std::array<NameEntry, NAME_COUNT> make_names()
     return out;
 }
 
-
 constexpr std::size_t LONGEST_NAME = [] {
     std::size_t n = 0;
     for (const NameEntry& e : make_names())
         n = e.length > n ? e.length : n;
     return n;
 }();
-static_assert(LONGEST_NAME <= KEY);
+// A name's last key byte is free for its length.
+static_assert(LONGEST_NAME < KEY);
 
-// A key's two words, little-endian whatever the machine.
+// A name as two little-endian words, whatever the machine: bytes 0 to 7,
+// then bytes 8 to 14 with the length in the top byte, so a name with a NUL
+// in it is no key's (a key of the same words is shorter).
+struct Words {
+    std::uint64_t w0, w1;
+};
+
 constexpr std::uint64_t key_word(const char* key) noexcept
 {
     std::uint64_t w = 0;
@@ -86,32 +91,53 @@ constexpr std::uint64_t key_word(const char* key) noexcept
     return w;
 }
 
-constexpr std::size_t slot_of(std::uint64_t w0, std::uint64_t w1) noexcept
+// The bit that tells an ASCII letter's cases apart, in every byte.
+constexpr std::uint64_t CASE_BITS = 0x2020202020202020u;
+
+// Where a name's words go: by their bytes with the case bit cleared, so
+// both cases of a letter land alike.
+constexpr std::size_t slot_of(Words w) noexcept
 {
-    return static_cast<std::size_t>(((w0 * 0x9E3779B97F4A7C15u) ^ (w1 * 0xC2B2AE3D27D4EB4Fu)) >> 57);
+    return static_cast<std::size_t>((((w.w0 & ~CASE_BITS) * 0x9E3779B97F4A7C15u) ^
+                                     ((w.w1 & ~CASE_BITS) * 0xC2B2AE3D27D4EB4Fu)) >> 57);
 }
 
-// The names by the hash of their key, open addressing: a look-up hashes
-// the name it is given once and compares a slot or two, not every name.
+// The names by slot_of, open addressing. Each key keeps the case bits of
+// its letters, the only bits in which a name may differ from it.
 constexpr std::size_t SLOTS = 128;
 static_assert(SLOTS >= 2 * NAME_COUNT && std::uint64_t{SLOTS} == std::uint64_t{1} << (64 - 57));
 struct Slot {
-    std::uint64_t w0, w1;
+    Words key, letters;
     const Algorithm* algorithm;
 };
 constexpr std::array<Slot, SLOTS> make_slots()
 {
     std::array<Slot, SLOTS> out{};
     for (const NameEntry& e : make_names()) {
-        const std::uint64_t w0 = key_word(e.key), w1 = key_word(e.key + 8);
-        std::size_t s = slot_of(w0, w1);
+        char letters[KEY] = {};
+        for (std::size_t i = 0; i < e.length; ++i)
+            letters[i] = e.key[i] >= 'A' && e.key[i] <= 'Z' ? 0x20 : 0;
+        const Words key{key_word(e.key), key_word(e.key + 8) | std::uint64_t{e.length} << 56};
+        std::size_t s = slot_of(key);
         while (out[s].algorithm != nullptr)
             s = (s + 1) % SLOTS;
-        out[s] = {w0, w1, e.algorithm};
+        out[s] = {key, {key_word(letters), key_word(letters + 8)}, e.algorithm};
     }
     return out;
 }
 constinit const auto SLOTTED = make_slots();
+
+// The n bytes at p, 0 < n <= 8, as a little-endian word zero-filled above
+// them, in loads that stay within the bytes. By length class, not byte by
+// byte: the look-up's cost in QAVDigest is its instructions and branches.
+inline std::uint64_t word_of(const unsigned char* p, std::size_t n) noexcept
+{
+    if (n >= 4) {
+        const std::uint64_t lo = load_le32(p), hi = load_le32(p + n - 4);
+        return lo | hi << (8 * (n - 4));
+    }
+    return std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << (8 * (n / 2)) | std::uint64_t{p[n - 1]} << (8 * (n - 1));
+}
 
 }  // namespace
 
@@ -124,21 +150,21 @@ const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept
         return &ALGORITHMS[0];
     if (length > LONGEST_NAME)
         return nullptr;
-    // The key's words straight from the name's bytes, in upper case: a NUL
-    // in a name makes it no key's (the keys' zeros come only after them).
-    std::uint64_t w[2] = {0, 0};
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c == 0)
-            return nullptr;
-        const unsigned u = static_cast<unsigned>(c - 'a') < 26u ? c - ('a' - 'A') : c;
-        w[i / 8] |= std::uint64_t{u} << (8 * (i % 8));
+    const auto* p = reinterpret_cast<const unsigned char*>(name);
+    Words w{0, std::uint64_t{length} << 56};
+    if (length <= 8) {
+        w.w0 = word_of(p, length);
+    } else {
+        w.w0 = load_le64(p);
+        w.w1 |= word_of(p + 8, length - 8);
     }
-    const std::uint64_t w0 = w[0], w1 = w[1];
-    for (std::size_t s = slot_of(w0, w1); SLOTTED[s].algorithm != nullptr; s = (s + 1) % SLOTS)
-        if (SLOTTED[s].w0 == w0 && SLOTTED[s].w1 == w1)
-            return SLOTTED[s].algorithm;
-    return nullptr;
+    for (std::size_t s = slot_of(w);; s = (s + 1) % SLOTS) {
+        const Slot& k = SLOTTED[s];
+        if ((((w.w0 ^ k.key.w0) & ~k.letters.w0) | ((w.w1 ^ k.key.w1) & ~k.letters.w1)) == 0)
+            return k.algorithm;
+        if (k.algorithm == nullptr)
+            return nullptr;
+    }
 }
 
 const Algorithm* find_algorithm(const char* name, std::size_t length, std::size_t& bytes) noexcept

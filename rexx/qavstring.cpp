@@ -2,6 +2,8 @@
 // takes any algorithm of the table by name.
 #include "qaventry.h"
 
+#include <array>
+
 QAV_ENTRY(QAV_MD5) { return qav::string_digest<qav::Md5, false>(argc, argv, result); }
 QAV_ENTRY(QAV_MD4) { return qav::string_digest<qav::Md4, false>(argc, argv, result); }
 // SHA-1 refuses an absent or empty argument with 444.
@@ -9,9 +11,41 @@ QAV_ENTRY(QAV_SHA) { return qav::string_digest<qav::Sha1, true>(argc, argv, resu
 QAV_ENTRY(QAV_SHA256) { return qav::string_digest<qav::Sha256, false>(argc, argv, result); }
 QAV_ENTRY(QAV_SHA512) { return qav::string_digest<qav::Sha512, false>(argc, argv, result); }
 
+namespace {
+
+using TextCall = qav::HostRet (*)(const std::uint8_t* p, std::size_t n, qav::HostString* result) noexcept;
+
+// QAVDigest's standard text of a Merkle-Damgard digest, as its own string
+// function makes it: the text's size fixed, the engine called directly.
+template <class A>
+qav::HostRet text_call(const std::uint8_t* p, std::size_t n, qav::HostString* result) noexcept
+{
+    return qav::hand_back_text(
+        qav::TEXT_SIZE<A>, [&](char* text) { qav::digest_text<A>(p, n, text); }, result);
+}
+
+template <class... A>
+constexpr auto text_calls(qav::DescriptionList<A...>) noexcept
+{
+    std::array<TextCall, 1 + std::max({A::ID...})> calls{};
+    ((calls[A::ID] = text_call<A>), ...);
+    return calls;
+}
+
+// By algorithm ID; null for the other families, which take the row's.
+constexpr auto TEXT_CALLS = text_calls(qav::Descriptions{});
+
+}  // namespace
+
 // QAVDigest(string [, algorithm [, form]]): the empty string has its
-// standard digest under every algorithm, SHA-1's included.
-QAV_ENTRY(QAVDigest)
+// standard digest under every algorithm, SHA-1's included. Flattened, so
+// the name's look-up runs inline: on a short string its call and the
+// checks around it weigh as much as the digest's own overhead.
+[[gnu::flatten]] static qav::HostRet digest_by_name(qav::HostCount argc, qav::HostArgs argv,
+                                                    qav::HostString* result) noexcept;
+QAV_ENTRY(QAVDigest) { return digest_by_name(argc, argv, result); }
+
+qav::HostRet digest_by_name(qav::HostCount argc, qav::HostArgs argv, qav::HostString* result) noexcept
 {
     using namespace qav;
     if (argc < 1)
@@ -20,14 +54,18 @@ QAV_ENTRY(QAVDigest)
     const Algorithm* algo = algorithm_arg(argc, argv, 1, length);
     if (algo == nullptr)
         return RC_ALGORITHM;
-    Form form;
-    if (!form_arg(argc, argv, 2, form))
+    Form form = Form::standard;
+    if (argc > 2 && !form_arg(argc, argv, 2, form))
         return RC_FORM;
     const auto& first = argv[0];
     const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
-    if (form == Form::standard && length == algo->digest_size && !counted(algo->form))
-        return hand_back_text(
-            algo->text_size, [&](char* text) { algo->digest_text(bytes_of(first), n, text); }, result);
+    if (form == Form::standard && length == algo->digest_size) {
+        if (algo->id < TEXT_CALLS.size() && TEXT_CALLS[algo->id] != nullptr)
+            return TEXT_CALLS[algo->id](bytes_of(first), n, result);
+        if (!counted(algo->form))
+            return hand_back_text(
+                algo->text_size, [&](char* text) { algo->digest_text(bytes_of(first), n, text); }, result);
+    }
     std::uint8_t digest[MAX_OUT];
     algo->digest(bytes_of(first), n, length, digest);
     return hand_back_digest(*algo, form, digest, length, result);
