@@ -184,8 +184,15 @@ else if files.0 > 1 & raw then do
   exit 1
 end
 
-call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
-if QAVLoadOk() = 0 then do
+/* Under ooRexx, runs started side by side share one registry, and the
+   registration one run finds can be another run's, which that run takes
+   back as its QAVLoadFuncs registers the package's own: the call then
+   finds no routine. Added again, the name is this run's. */
+do try = 1 to 10
+  call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
+  if QAVLoadOk() then leave
+end
+if try > 10 then do
   call charout 'stderr', me': cannot load the QAVFUNC package (libqavfunc.so)' || nl
   exit 1
 end
