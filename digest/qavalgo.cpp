@@ -129,7 +129,8 @@ constinit const auto SLOTTED = make_slots();
 
 // The n bytes at p, 0 < n <= 8, as a little-endian word zero-filled above
 // them, in loads that stay within the bytes. By length class, not byte by
-// byte: the look-up's cost in QAVDigest is its instructions and branches.
+// byte: on a short digest, a branch a byte cost the call more than the
+// look-up's own work.
 inline std::uint64_t word_of(const unsigned char* p, std::size_t n) noexcept
 {
     if (n >= 4) {

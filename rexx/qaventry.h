@@ -61,6 +61,15 @@ inline HostRet hand_back_digest(const Algorithm& algo, Form form, const std::uin
     return COPYRESULT(text, n, n, *result) == 0 ? RC_OK : RC_STORAGE;
 }
 
+// Hands back A's default text of the n bytes at p: the text's size fixed,
+// the engine called directly.
+template <class A>
+QAV_INLINE HostRet hand_back_text_of(const std::uint8_t* p, std::size_t n, HostString* result) noexcept
+{
+    return hand_back_text(
+        TEXT_SIZE<A>, [&](char* text) { digest_text<A>(p, n, text); }, result);
+}
+
 // A string digest function of algorithm A. Everything lives on this call's
 // stack but the work text, so calls from several threads never meet. An
 // absent or empty first argument is the empty message, or refused with 444
@@ -74,8 +83,7 @@ QAV_INLINE HostRet string_digest(HostCount argc, HostArgs argv, HostString* resu
     const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
     if (REFUSE_EMPTY && n == 0)
         return RC_EMPTYARG;
-    return hand_back_text(
-        TEXT_SIZE<A>, [&](char* text) { digest_text<A>(bytes_of(first), n, text); }, result);
+    return hand_back_text_of<A>(bytes_of(first), n, result);
 }
 
 // The algorithm named by argument i, with the digest length in bytes the

@@ -2,6 +2,7 @@
 // takes any algorithm of the table by name.
 #include "qaventry.h"
 
+#include <algorithm>
 #include <array>
 
 QAV_ENTRY(QAV_MD5) { return qav::string_digest<qav::Md5, false>(argc, argv, result); }
@@ -15,20 +16,13 @@ namespace {
 
 using TextCall = qav::HostRet (*)(const std::uint8_t* p, std::size_t n, qav::HostString* result) noexcept;
 
-// QAVDigest's standard text of a Merkle-Damgard digest, as its own string
-// function makes it: the text's size fixed, the engine called directly.
-template <class A>
-qav::HostRet text_call(const std::uint8_t* p, std::size_t n, qav::HostString* result) noexcept
-{
-    return qav::hand_back_text(
-        qav::TEXT_SIZE<A>, [&](char* text) { qav::digest_text<A>(p, n, text); }, result);
-}
-
+// QAVDigest's standard text of a Merkle-Damgard digest, made as its own
+// string function makes it.
 template <class... A>
 constexpr auto text_calls(qav::DescriptionList<A...>) noexcept
 {
     std::array<TextCall, 1 + std::max({A::ID...})> calls{};
-    ((calls[A::ID] = text_call<A>), ...);
+    ((calls[A::ID] = qav::hand_back_text_of<A>), ...);
     return calls;
 }
 
@@ -54,8 +48,8 @@ qav::HostRet digest_by_name(qav::HostCount argc, qav::HostArgs argv, qav::HostSt
     const Algorithm* algo = algorithm_arg(argc, argv, 1, length);
     if (algo == nullptr)
         return RC_ALGORITHM;
-    Form form = Form::standard;
-    if (argc > 2 && !form_arg(argc, argv, 2, form))
+    Form form;
+    if (!form_arg(argc, argv, 2, form))
         return RC_FORM;
     const auto& first = argv[0];
     const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
