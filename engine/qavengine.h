@@ -129,6 +129,8 @@ void compress_portable(std::uint64_t* state, const std::uint8_t* blocks, std::si
     __asm__("qav_sha512_portable");
 void compress_avx2(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_sha512_avx2");
+void compress_avx512(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
+    __asm__("qav_sha512_avx512");
 }  // namespace sha512
 
 }  // namespace qav::engine

@@ -13,6 +13,7 @@ void sha512::compress_portable(std::uint64_t* state, const std::uint8_t* blocks,
 namespace {
 constexpr Variant<std::uint64_t> SHA512_VARIANTS[] = {
 #if defined(QAV_X86)
+    {"sha512_avx512", sha512::compress_avx512, cpu::AVX512},
     {"sha512_avx2", sha512::compress_avx2, cpu::AVX2},
 #endif
     {"sha512_portable", sha512::compress_portable, 0},
