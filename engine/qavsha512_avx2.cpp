@@ -35,29 +35,25 @@ QAV_INLINE __m256i xor3(__m256i x, __m256i y, __m256i z)
     return _mm256_xor_si256(_mm256_xor_si256(x, y), z);
 }
 
+// Each 64-bit word rotated right by 8 bits: byte i from byte i + 1.
+alignas(32) constexpr std::uint8_t ROTR8[32] = {1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8,
+                                                1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8};
+
+// FIPS 180-4, 4.1.3: sigma0 and sigma1 of SHA-512, of four words.
 struct Avx2Schedule {
-    // ShortChains measured 1.3 times slower here: beside this schedule's
-    // longer work GCC keeps fewer of its vectors in registers.
+    // ShortChains measured 1.3 times slower here: beside these longer
+    // sigmas GCC keeps fewer of the schedule's vectors in registers.
     using Round = SumsInH;
 
-    // Group J of X (words 2J and 2J + 1 of each lane) becomes the group 8
-    // on: W(t) = s1(W(t-2)) + W(t-7) + s0(W(t-15)) + W(t-16), two words at
-    // once, as W(t+1) takes W(t-1), not W(t). Every operation stays within
-    // its 128-bit lane.
-    template <int J>
-    static QAV_INLINE void next_group(__m256i (&X)[8])
+    static QAV_INLINE __m256i sigma0(__m256i x)
     {
-        // Each 64-bit word rotated right by 8 bits: byte i from byte i + 1.
-        const __m256i ROTR8 = _mm256_set_epi8(8, 15, 14, 13, 12, 11, 10, 9, 0, 7, 6, 5, 4, 3, 2, 1,
-                                              8, 15, 14, 13, 12, 11, 10, 9, 0, 7, 6, 5, 4, 3, 2, 1);
-        const __m256i w15 = _mm256_alignr_epi8(X[(J + 1) % 8], X[J], 8);
-        const __m256i w7 = _mm256_alignr_epi8(X[(J + 5) % 8], X[(J + 4) % 8], 8);
-        const __m256i w2 = X[(J + 7) % 8];
-        const __m256i s0 = xor3(_mm256_xor_si256(srl<1>(w15), sll<63>(w15)), _mm256_shuffle_epi8(w15, ROTR8),
-                                srl<7>(w15));
-        const __m256i s1 = xor3(_mm256_xor_si256(srl<19>(w2), sll<45>(w2)),
-                                _mm256_xor_si256(srl<61>(w2), sll<3>(w2)), srl<6>(w2));
-        X[J] = _mm256_add_epi64(_mm256_add_epi64(X[J], s0), _mm256_add_epi64(w7, s1));
+        const __m256i rotr8 = _mm256_load_si256(reinterpret_cast<const __m256i*>(ROTR8));
+        return xor3(_mm256_xor_si256(srl<1>(x), sll<63>(x)), _mm256_shuffle_epi8(x, rotr8), srl<7>(x));
+    }
+
+    static QAV_INLINE __m256i sigma1(__m256i x)
+    {
+        return xor3(_mm256_xor_si256(srl<19>(x), sll<45>(x)), _mm256_xor_si256(srl<61>(x), sll<3>(x)), srl<6>(x));
     }
 };
 

@@ -17,23 +17,23 @@
 namespace qav::engine {
 namespace {
 
+// FIPS 180-4, 4.1.3: sigma0 and sigma1 of SHA-512, of four words, each
+// two rotations, a shift and one three-way xor.
 struct Avx512Schedule {
     using Round = ShortChains;
 
-    // As Avx2Schedule's: each of s0 and s1 is two rotations, a shift and
-    // one three-way xor.
-    template <int J>
-    static QAV_INLINE void next_group(__m256i (&X)[8])
+    static constexpr int XOR3 = 0x96;
+
+    static QAV_INLINE __m256i sigma0(__m256i x)
     {
-        constexpr int XOR3 = 0x96;
-        const __m256i w15 = _mm256_alignr_epi8(X[(J + 1) % 8], X[J], 8);
-        const __m256i w7 = _mm256_alignr_epi8(X[(J + 5) % 8], X[(J + 4) % 8], 8);
-        const __m256i w2 = X[(J + 7) % 8];
-        const __m256i s0 = _mm256_ternarylogic_epi64(_mm256_ror_epi64(w15, 1), _mm256_ror_epi64(w15, 8),
-                                                     _mm256_srli_epi64(w15, 7), XOR3);
-        const __m256i s1 = _mm256_ternarylogic_epi64(_mm256_ror_epi64(w2, 19), _mm256_ror_epi64(w2, 61),
-                                                     _mm256_srli_epi64(w2, 6), XOR3);
-        X[J] = _mm256_add_epi64(_mm256_add_epi64(X[J], s0), _mm256_add_epi64(w7, s1));
+        return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 1), _mm256_ror_epi64(x, 8), _mm256_srli_epi64(x, 7),
+                                         XOR3);
+    }
+
+    static QAV_INLINE __m256i sigma1(__m256i x)
+    {
+        return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 19), _mm256_ror_epi64(x, 61), _mm256_srli_epi64(x, 6),
+                                         XOR3);
     }
 };
 

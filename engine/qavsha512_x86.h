@@ -1,7 +1,8 @@
 // SHA-512 (FIPS 180-4) compression on x86: the rounds on BMI2's rorx with
 // the message schedule in vectors, shared by the variants. Each variant's
-// unit includes this under its own target and gives it a Schedule: its
-// next_group<J>, which makes the next two words of each lane's schedule.
+// unit includes this under its own target and gives it a Schedule: the
+// small sigmas of four words at once (sigma0, sigma1) and the Round that
+// measured faster beside them.
 //
 // Scalar, the schedule costs as many instructions as the rounds again, and
 // the rounds are bound by how many the CPU can issue. So the schedule,
@@ -148,6 +149,23 @@ QAV_INLINE void rounds(Working& w, const Word* WK, std::integer_sequence<int, T.
     (Round::template round<T>(w, WK[4 * (T / 2) + T % 2]), ...);
 }
 
+// Group J of X (words 2J and 2J + 1 of each lane) becomes the group 8 on:
+// W(t) = s1(W(t-2)) + W(t-7) + s0(W(t-15)) + W(t-16), two words at once,
+// as W(t+1) takes W(t-1), not W(t). Every operation stays within its
+// 128-bit lane.
+template <class Schedule, int J>
+QAV_INLINE void next_group(__m256i (&X)[8])
+{
+    const __m256i w15 = _mm256_alignr_epi8(X[(J + 1) % 8], X[J], 8);
+    const __m256i w7 = _mm256_alignr_epi8(X[(J + 5) % 8], X[(J + 4) % 8], 8);
+    const __m256i w2 = X[(J + 7) % 8];
+    // s0 first: with the sigmas as arguments of one call GCC made s1
+    // first, and the AVX2 variant then ran 1.25 times slower.
+    const __m256i s0 = Schedule::sigma0(w15);
+    const __m256i s1 = Schedule::sigma1(w2);
+    X[J] = _mm256_add_epi64(_mm256_add_epi64(X[J], s0), _mm256_add_epi64(w7, s1));
+}
+
 // W + K of a group, both lanes, to WK[0..3]; K holds the group's two.
 QAV_INLINE void store_wk(Word* WK, const Word* K, __m256i x)
 {
@@ -162,7 +180,7 @@ template <class Schedule, int J>
 QAV_INLINE void step(Working& w, Word* WK, const Word* K, __m256i (&X)[8])
 {
     rounds<typename Schedule::Round>(w, WK, std::integer_sequence<int, 2 * J, 2 * J + 1>{});
-    Schedule::template next_group<J>(X);
+    next_group<Schedule, J>(X);
     store_wk(WK + 4 * (8 + J), K + 2 * (8 + J), X[J]);
 }
 
