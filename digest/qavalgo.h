@@ -32,6 +32,7 @@
 #include "qavframe.h"
 #include "qavsponge.h"
 #include "qavtext.h"
+#include "qavhex_ssse3.h"
 #include "engine/qavbytes.h"
 #include "engine/qavengine.h"
 #include "engine/qavrmdsm3.h"
@@ -387,7 +388,14 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
     using E = typename A::Engine;
     typename E::Word state[E::STATE_WORDS];
     compress_message<A>([](auto* w, const std::uint8_t* b, std::size_t k) { E::compress(w, b, k); }, p, n, state);
-    words_text(A::FORM, E::ORDER == engine::Order::big, state, E::STATE_WORDS, A::DIGEST, text);
+    constexpr bool BIG = E::ORDER == engine::Order::big;
+    if constexpr (A::FORM == TextForm::hex) {
+        if (words_text_chosen.needs & cpu::SSSE3) {
+            hex::hex_of<typename E::Word, A::DIGEST, BIG>(state, text);
+            return;
+        }
+    }
+    words_text(A::FORM, BIG, state, E::STATE_WORDS, A::DIGEST, text);
 #else
     std::uint8_t d[A::DIGEST];
     digest_bytes<A>(p, n, d);

@@ -5,6 +5,7 @@
 // instructions, which a short call feels: 13 ns less for SHA-1 of 64
 // bytes on Zen 3.
 #include "qavhex.h"
+#include "qavhex_ssse3.h"
 #include "qavtext.h"
 
 #if defined(__SSE2__)
@@ -16,25 +17,13 @@ namespace {
 
 constexpr char Z = static_cast<char>(0x80);  // a shuffle index that gives 0
 
-// The digits of v's 16 bytes: the first 16 and the last 16.
-__attribute__((target("ssse3"))) inline void digits16_lut(__m128i v, __m128i lut, __m128i& first, __m128i& last) noexcept
-{
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i hi = _mm_shuffle_epi8(lut, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-    const __m128i lo = _mm_shuffle_epi8(lut, _mm_and_si128(v, nibble));
-    first = _mm_unpacklo_epi8(hi, lo);
-    last = _mm_unpackhi_epi8(hi, lo);
-}
-
 // Words i on of the state, each word's bytes reversed where they are big-endian.
 template <class Word>
 __attribute__((target("ssse3"))) inline __m128i vector_of(const Word* state, std::size_t words, std::size_t i,
                                                           bool big) noexcept
 {
-    const __m128i reverse = sizeof(Word) == 4 ? _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12)
-                                              : _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     const __m128i v = lanes(state, words, i);
-    return big ? _mm_shuffle_epi8(v, reverse) : v;
+    return big ? reversed<Word>(v) : v;
 }
 
 template <class Word>

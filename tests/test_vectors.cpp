@@ -401,8 +401,10 @@ TEST(DigestText, ShaGroupsAreUpperCaseWithBlanks)
 // Each text variant, from an engine's state words, against the digest's
 // bytes written out one by one: every algorithm's word size, order, length
 // and form, over states whose bytes take every value.
-template <class A>
-void expect_words_text(const qav::WordsText& v)
+// write(state, text) against the digest's bytes written out one by one,
+// over states whose bytes take every value; `name` names the writer.
+template <class A, class Write>
+void expect_text_of_words(const char* name, Write write)
 {
     using E = typename A::Engine;
     using Word = typename E::Word;
@@ -422,14 +424,23 @@ void expect_words_text(const qav::WordsText& v)
         }
         char text[qav::TEXT_SIZE<A> + 1];
         text[qav::TEXT_SIZE<A>] = '#';
-        const bool big = E::ORDER == qav::engine::Order::big;
-        if constexpr (sizeof(Word) == 4)
+        write(state, text);
+        ASSERT_EQ(std::string(text, qav::TEXT_SIZE<A>), want) << name << ", " << A::NAMES.name << ", seed " << seed;
+        ASSERT_EQ(text[qav::TEXT_SIZE<A>], '#') << name << " wrote past the text of " << A::NAMES.name;
+    }
+}
+
+template <class A>
+void expect_words_text(const qav::WordsText& v)
+{
+    using E = typename A::Engine;
+    const bool big = E::ORDER == qav::engine::Order::big;
+    expect_text_of_words<A>(v.name, [&](const typename E::Word* state, char* text) {
+        if constexpr (sizeof(typename E::Word) == 4)
             v.w32(A::FORM, big, state, E::STATE_WORDS, A::DIGEST, text);
         else
             v.w64(A::FORM, big, state, E::STATE_WORDS, A::DIGEST, text);
-        ASSERT_EQ(std::string(text, qav::TEXT_SIZE<A>), want) << v.name << ", " << A::NAMES.name << ", seed " << seed;
-        ASSERT_EQ(text[qav::TEXT_SIZE<A>], '#') << v.name << " wrote past the text of " << A::NAMES.name;
-    }
+    });
 }
 
 template <class... A>
@@ -448,12 +459,37 @@ TEST(DigestText, EveryVariantFromTheStateWords)
         expect_words_text_all(v, qav::Descriptions{});
     }
     // The chosen one is the first this CPU runs.
+    // (The hex texts of one length each, which digest_text takes with
+    // SSSE3, are the test below.)
     for (const auto& v : qav::words_text_variants) {
         if (qav::cpu::has(v.needs)) {
             EXPECT_EQ(qav::words_text_chosen.w32, v.w32) << v.name;
             break;
         }
     }
+}
+
+// The hex texts written out for each length, as digest_text takes them
+// where the chosen text form has SSSE3.
+template <class... A>
+void expect_hex_of_all(qav::DescriptionList<A...>)
+{
+    auto one = []<class D>(D*) {
+        if constexpr (D::FORM == qav::TextForm::hex) {
+            using E = typename D::Engine;
+            expect_text_of_words<D>("hex_of", [](const typename E::Word* state, char* text) {
+                qav::hex::hex_of<typename E::Word, D::DIGEST, E::ORDER == qav::engine::Order::big>(state, text);
+            });
+        }
+    };
+    (one(static_cast<A*>(nullptr)), ...);
+}
+
+TEST(DigestText, HexOfEachLength)
+{
+    if (!qav::cpu::has(qav::cpu::SSSE3))
+        GTEST_SKIP() << "this CPU lacks SSSE3";
+    expect_hex_of_all(qav::Descriptions{});
 }
 #endif
 
