@@ -37,6 +37,15 @@ __attribute__((target("ssse3"))) QAV_INLINE __m128i reversed(__m128i v) noexcept
                                                  : _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
 }
 
+// Words i on of the state, each word's bytes in order where BIG.
+template <class Word, bool BIG>
+__attribute__((target("ssse3"))) QAV_INLINE __m128i vector_of(const Word* state, std::size_t words,
+                                                             std::size_t i) noexcept
+{
+    const __m128i v = lanes(state, words, i);
+    return BIG ? reversed<Word>(v) : v;
+}
+
 // The 2N digits of the N bytes at p (16, 12 or 4), each word's bytes
 // reversed where BIG. The words that hold those bytes are read, no more.
 template <class Word, std::size_t N, bool BIG>
@@ -81,6 +90,34 @@ template <class Word, std::size_t DIGEST, bool BIG>
 __attribute__((target("ssse3"))) void hex_of(const Word* state, char* out) noexcept
 {
     hex_chunks<Word, DIGEST, BIG>(state, out, std::make_index_sequence<(DIGEST + 15) / 16>{});
+}
+
+// SHA-1's text (QAV_SHA) of the state's first five words: groups of eight
+// upper-case digits, a blank between; each word's bytes in order where BIG.
+// One pshufb looks up 16 digits, three place the groups and blanks.
+template <class Word, bool BIG>
+__attribute__((target("ssse3"))) void groups_of(const Word* state, std::size_t words, char* out) noexcept
+{
+    constexpr char Z = static_cast<char>(0x80);  // a shuffle index that gives 0
+    const __m128i lut = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+    __m128i d0, d1, d2, unused;
+    digits16_lut(vector_of<Word, BIG>(state, words, 0), lut, d0, d1);  // digits 0-31
+    digits16_lut(vector_of<Word, BIG>(state, words, 4), lut, d2, unused);  // digits 32-39
+    // Digits 0-7, a blank, 8-14 | 15, a blank, 16-23, a blank, 24-28 |
+    // 25-31, a blank, 32-39, stored from 32 on.
+    const __m128i o0 = _mm_or_si128(_mm_shuffle_epi8(d0, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, Z, 8, 9, 10, 11, 12, 13, 14)),
+                                    _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0));
+    const __m128i o1 = _mm_or_si128(
+        _mm_or_si128(_mm_shuffle_epi8(d0, _mm_setr_epi8(15, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z)),
+                     _mm_shuffle_epi8(d1, _mm_setr_epi8(Z, Z, 0, 1, 2, 3, 4, 5, 6, 7, Z, 8, 9, 10, 11, 12))),
+        _mm_setr_epi8(0, ' ', 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0));
+    const __m128i o2 = _mm_or_si128(
+        _mm_or_si128(_mm_shuffle_epi8(d1, _mm_setr_epi8(9, 10, 11, 12, 13, 14, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z)),
+                     _mm_shuffle_epi8(d2, _mm_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, 0, 1, 2, 3, 4, 5, 6, 7))),
+        _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0));
+    store16(out, o0);
+    store16(out + 16, o1);
+    store_last12(out, o2);
 }
 
 }  // namespace qav::hex

@@ -459,8 +459,8 @@ TEST(DigestText, EveryVariantFromTheStateWords)
         expect_words_text_all(v, qav::Descriptions{});
     }
     // The chosen one is the first this CPU runs.
-    // (The hex texts of one length each, which digest_text takes with
-    // SSSE3, are the test below.)
+    // (The texts written out for one algorithm each, which digest_text
+    // takes with SSSE3, are the test below.)
     for (const auto& v : qav::words_text_variants) {
         if (qav::cpu::has(v.needs)) {
             EXPECT_EQ(qav::words_text_chosen.w32, v.w32) << v.name;
@@ -469,8 +469,8 @@ TEST(DigestText, EveryVariantFromTheStateWords)
     }
 }
 
-// The hex texts written out for each length, as digest_text takes them
-// where the chosen text form has SSSE3.
+// The texts written out for each algorithm's length and form, as
+// digest_text takes them where the chosen text form has SSSE3.
 template <class... A>
 void expect_hex_of_all(qav::DescriptionList<A...>)
 {
@@ -480,12 +480,18 @@ void expect_hex_of_all(qav::DescriptionList<A...>)
             expect_text_of_words<D>("hex_of", [](const typename E::Word* state, char* text) {
                 qav::hex::hex_of<typename E::Word, D::DIGEST, E::ORDER == qav::engine::Order::big>(state, text);
             });
+        } else if constexpr (D::FORM == qav::TextForm::sha_groups) {
+            using E = typename D::Engine;
+            expect_text_of_words<D>("groups_of", [](const typename E::Word* state, char* text) {
+                qav::hex::groups_of<typename E::Word, E::ORDER == qav::engine::Order::big>(state, E::STATE_WORDS,
+                                                                                          text);
+            });
         }
     };
     (one(static_cast<A*>(nullptr)), ...);
 }
 
-TEST(DigestText, HexOfEachLength)
+TEST(DigestText, WrittenOutForEachAlgorithm)
 {
     if (!qav::cpu::has(qav::cpu::SSSE3))
         GTEST_SKIP() << "this CPU lacks SSSE3";
