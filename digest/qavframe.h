@@ -72,8 +72,14 @@ QAV_INLINE std::size_t pad_tail(const std::uint8_t* tail, std::size_t rest, std:
     const std::size_t blocks = rest < B - E::LENGTH ? 1 : 2;
     if (blocks == 2)
         std::memset(BLOCKBYTES + B, 0, B);
-    if (rest > 0)
-        std::memcpy(BLOCKBYTES, tail, rest);
+    std::size_t i = 0;
+    for (; i + 16 <= rest; i += 16)
+        std::memcpy(BLOCKBYTES + i, tail + i, 16);
+    for (std::size_t piece = 8; piece > 0; piece /= 2)
+        if (rest & piece) {
+            std::memcpy(BLOCKBYTES + i, tail + i, piece);
+            i += piece;
+        }
     std::memcpy(BLOCKBYTES + rest, PADBYTES, B);
     LENBYTES<E>(BLOCKBYTES + blocks * B - E::LENGTH, total);
     return blocks;
