@@ -31,6 +31,22 @@ constexpr auto TEXT_CALLS = text_calls(qav::Descriptions{});
 
 }  // namespace
 
+// QAVDigest's other texts: another form or length, or another family's
+// default text. Out of line, so that the common path keeps a small frame
+// and ends in a tail call.
+[[gnu::noinline]] static qav::HostRet digest_in_form(const qav::Algorithm& algo, qav::Form form, std::size_t length,
+                                                     const std::uint8_t* p, std::size_t n,
+                                                     qav::HostString* result) noexcept
+{
+    using namespace qav;
+    if (form == Form::standard && length == algo.digest_size && !counted(algo.form))
+        return hand_back_text(
+            algo.text_size, [&](char* text) { algo.digest_text(p, n, text); }, result);
+    std::uint8_t digest[MAX_OUT];
+    algo.digest(p, n, length, digest);
+    return hand_back_digest(algo, form, digest, length, result);
+}
+
 // QAVDigest(string [, algorithm [, form]]): the empty string has its
 // standard digest under every algorithm, SHA-1's included. Flattened, so
 // the name's look-up runs inline: on a short string its call and the
@@ -53,14 +69,8 @@ qav::HostRet digest_by_name(qav::HostCount argc, qav::HostArgs argv, qav::HostSt
         return RC_FORM;
     const auto& first = argv[0];
     const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
-    if (form == Form::standard && length == algo->digest_size) {
-        if (algo->id < TEXT_CALLS.size() && TEXT_CALLS[algo->id] != nullptr)
-            return TEXT_CALLS[algo->id](bytes_of(first), n, result);
-        if (!counted(algo->form))
-            return hand_back_text(
-                algo->text_size, [&](char* text) { algo->digest_text(bytes_of(first), n, text); }, result);
-    }
-    std::uint8_t digest[MAX_OUT];
-    algo->digest(bytes_of(first), n, length, digest);
-    return hand_back_digest(*algo, form, digest, length, result);
+    if (form == Form::standard && length == algo->digest_size && algo->id < TEXT_CALLS.size() &&
+        TEXT_CALLS[algo->id] != nullptr)
+        return TEXT_CALLS[algo->id](bytes_of(first), n, result);
+    return digest_in_form(*algo, form, length, bytes_of(first), n, result);
 }
