@@ -389,14 +389,14 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
     typename E::Word state[E::STATE_WORDS];
     compress_message<A>([](auto* w, const std::uint8_t* b, std::size_t k) { E::compress(w, b, k); }, p, n, state);
     constexpr bool BIG = E::ORDER == engine::Order::big;
-    if (words_text_chosen.needs & cpu::SSSE3) {
-        if constexpr (A::FORM == TextForm::hex) {
-            hex::hex_of<typename E::Word, A::DIGEST, BIG>(state, text);
-            return;
-        } else if constexpr (A::FORM == TextForm::sha_groups) {
-            hex::groups_of<typename E::Word, BIG>(state, E::STATE_WORDS, text);
-            return;
-        }
+    // Where the chosen form has SSSE3, the text written out for this
+    // algorithm's length and form.
+    if constexpr (A::FORM == TextForm::hex) {
+        if (words_text_chosen.needs & cpu::SSSE3)
+            return hex::hex_of<typename E::Word, A::DIGEST, BIG>(state, text);
+    } else if constexpr (A::FORM == TextForm::sha_groups) {
+        if (words_text_chosen.needs & cpu::SSSE3)
+            return hex::groups_of<typename E::Word, BIG>(state, E::STATE_WORDS, text);
     }
     words_text(A::FORM, BIG, state, E::STATE_WORDS, A::DIGEST, text);
 #else

@@ -61,8 +61,8 @@ inline constexpr std::size_t NBLOCKS(std::size_t n) noexcept
 // The last one or two blocks of a message of `total` bytes whose final
 // `rest` bytes (fewer than a block) are at `tail`: those bytes, PADBYTES,
 // zeros and the length field, in BLOCKBYTES (two blocks' room); returns how
-// many blocks they make. Copies of fixed size, so no byte loop and no call
-// for the pad.
+// many blocks they make. Copies of fixed size, so no byte loop and no call:
+// the message's bytes in pieces of 16, 8, 4, 2 and 1, the pad whole.
 template <class E>
 QAV_INLINE std::size_t pad_tail(const std::uint8_t* tail, std::size_t rest, std::uint64_t total,
                                 std::uint8_t* BLOCKBYTES) noexcept

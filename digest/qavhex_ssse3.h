@@ -1,8 +1,8 @@
 // Hex digits with SSSE3's byte shuffle: one pshufb looks up 16 digits.
 // The text of a digest of a length known when it is compiled is written
 // out in full (hex_of), with no loop and no test of the length: a short
-// call feels both (SHA-224's text of 64 bytes came about 7 ns sooner so,
-// on Zen 5).
+// call feels both (QAVDigest's SHA-224 of 64 bytes took about 6 ns less
+// so, on Zen 5).
 #pragma once
 
 #include "qavhex.h"
