@@ -378,16 +378,23 @@ QAV_INLINE void digest_bytes(const std::uint8_t* p, std::size_t n, std::uint8_t*
                          p, n, out);
 }
 
-// The default text (TEXT_SIZE<A> characters) of the n bytes at p.
+// The state after the n bytes at p, framed, from A's initial state, by
+// the chosen compression.
 template <class A>
-void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
+QAV_INLINE void digest_state(const std::uint8_t* p, std::size_t n, typename A::Engine::Word* state) noexcept
+{
+    using E = typename A::Engine;
+    compress_message<A>([](auto* w, const std::uint8_t* b, std::size_t k) { E::compress(w, b, k); }, p, n, state);
+}
+
+// The default text (TEXT_SIZE<A> characters) of that state.
+template <class A>
+QAV_INLINE void state_text(const typename A::Engine::Word* state, char* text) noexcept
 {
 #if defined(__SSE2__)
     // The text straight from the state words in vector registers: no store
     // of the digest's bytes between, which vector loads would wait for.
     using E = typename A::Engine;
-    typename E::Word state[E::STATE_WORDS];
-    compress_message<A>([](auto* w, const std::uint8_t* b, std::size_t k) { E::compress(w, b, k); }, p, n, state);
     constexpr bool BIG = E::ORDER == engine::Order::big;
     // Where the chosen form has SSSE3, the text written out for this
     // algorithm's length and form.
@@ -401,9 +408,18 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
     words_text(A::FORM, BIG, state, E::STATE_WORDS, A::DIGEST, text);
 #else
     std::uint8_t d[A::DIGEST];
-    digest_bytes<A>(p, n, d);
+    store_digest<A>(state, d);
     render(A::FORM, d, A::DIGEST, text);
 #endif
+}
+
+// The default text of the n bytes at p.
+template <class A>
+void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
+{
+    typename A::Engine::Word state[A::Engine::STATE_WORDS];
+    digest_state<A>(p, n, state);
+    state_text<A>(state, text);
 }
 
 template <class A>

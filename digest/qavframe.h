@@ -16,29 +16,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qav {
 
 inline constexpr std::size_t MAX_BLOCK = 128;  // the largest block of any Merkle-Damgard engine here
-
-inline constexpr std::uint8_t PADBYTES[MAX_BLOCK] = {0x80};
-
-// The length field: the bit count of `bytes` message bytes, modulo 2^64
-// or 2^128 as the field's size says, in the engine's byte order.
-template <class E>
-inline void LENBYTES(std::uint8_t* out, std::uint64_t bytes) noexcept
-{
-    static_assert(E::LENGTH == 8 || E::LENGTH == 16);
-    const std::uint64_t lo = bytes << 3, hi = bytes >> 61;
-    if constexpr (E::ORDER == engine::Order::little) {
-        store_le64(out, lo);
-        if constexpr (E::LENGTH == 16)
-            store_le64(out + 8, hi);
-    } else {
-        if constexpr (E::LENGTH == 16)
-            store_be64(out, hi), out += 8;
-        store_be64(out, lo);
-    }
-}
 
 // Pad bytes for a message of n bytes: 1 to BLOCK, so that n + PADLEN ends
 // where the length field starts (a message already there gets a whole
@@ -58,30 +42,76 @@ inline constexpr std::size_t NBLOCKS(std::size_t n) noexcept
     return n / E::BLOCK + (n % E::BLOCK < E::BLOCK - E::LENGTH ? 1 : 2);
 }
 
+// One 16-byte piece of a final block, as two little-endian halves, stored
+// at once. The engines load their blocks 16 bytes at a time (or in words
+// within those 16): a load wider than the store that wrote its bytes must
+// wait until that store reaches the cache, and for the next message's
+// blocks that is after this message's rounds have all finished.
+QAV_INLINE void store_piece(std::uint8_t* out, std::uint64_t lo, std::uint64_t hi) noexcept
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set_epi64x(static_cast<long long>(hi),
+                                                                      static_cast<long long>(lo)));
+#else
+    store_le64(out, lo);
+    store_le64(out + 8, hi);
+#endif
+}
+
+// The m bytes at p (fewer than 16) and the 0x80 after them, as the halves
+// of a piece; read with loads that overlap, never past p + m.
+QAV_INLINE void tail_piece(const std::uint8_t* p, std::size_t m, std::uint64_t& lo, std::uint64_t& hi) noexcept
+{
+    hi = 0;
+    if (m >= 8) {
+        lo = load_le64(p);
+        if (m > 8)
+            hi = load_le64(p + m - 8) >> (8 * (16 - m));
+        hi |= std::uint64_t{0x80} << (8 * (m - 8));
+        return;
+    }
+    if (m >= 4)
+        lo = load_le32(p) | static_cast<std::uint64_t>(load_le32(p + m - 4)) << (8 * (m - 4));
+    else if (m > 0)
+        lo = p[0] | static_cast<std::uint64_t>(p[m / 2]) << (8 * (m / 2)) |
+             static_cast<std::uint64_t>(p[m - 1]) << (8 * (m - 1));
+    else
+        lo = 0;
+    lo |= std::uint64_t{0x80} << (8 * m);
+}
+
 // The last one or two blocks of a message of `total` bytes whose final
-// `rest` bytes (fewer than a block) are at `tail`: those bytes, PADBYTES,
-// zeros and the length field, in BLOCKBYTES (two blocks' room); returns how
-// many blocks they make. Copies of fixed size, so no byte loop and no call:
-// the message's bytes in pieces of 16, 8, 4, 2 and 1, the pad whole.
+// `rest` bytes (fewer than a block) are at `tail`: those bytes, the 0x80,
+// zeros and the length field, written to out; returns how many blocks they
+// make. Each 16 bytes is made in registers and stored once (store_piece).
 template <class E>
 QAV_INLINE std::size_t pad_tail(const std::uint8_t* tail, std::size_t rest, std::uint64_t total,
-                                std::uint8_t* BLOCKBYTES) noexcept
+                                std::uint8_t* out) noexcept
 {
-    static_assert(E::BLOCK <= MAX_BLOCK);
+    static_assert(E::BLOCK <= MAX_BLOCK && E::BLOCK % 16 == 0);
     constexpr std::size_t B = E::BLOCK;
     const std::size_t blocks = rest < B - E::LENGTH ? 1 : 2;
-    if (blocks == 2)
-        std::memset(BLOCKBYTES + B, 0, B);
-    std::size_t i = 0;
-    for (; i + 16 <= rest; i += 16)
-        std::memcpy(BLOCKBYTES + i, tail + i, 16);
-    for (std::size_t piece = 8; piece > 0; piece /= 2)
-        if (rest & piece) {
-            std::memcpy(BLOCKBYTES + i, tail + i, piece);
-            i += piece;
-        }
-    std::memcpy(BLOCKBYTES + rest, PADBYTES, B);
-    LENBYTES<E>(BLOCKBYTES + blocks * B - E::LENGTH, total);
+    const std::size_t last = blocks * B / 16 - 1, whole = rest / 16;
+    for (std::size_t j = 0; j < whole; ++j)
+        std::memcpy(out + 16 * j, tail + 16 * j, 16);
+    std::uint64_t lo, hi;
+    tail_piece(tail + 16 * whole, rest % 16, lo, hi);
+    for (std::size_t j = whole; j < last; ++j) {
+        store_piece(out + 16 * j, lo, hi);
+        lo = hi = 0;
+    }
+    // The bit count, modulo 2^64 or 2^128 as the field's size says, in the
+    // engine's byte order at the block's end.
+    static_assert(E::LENGTH == 8 || E::LENGTH == 16);
+    constexpr bool LITTLE = E::ORDER == engine::Order::little;
+    const std::uint64_t bits = total << 3, high = total >> 61;
+    if constexpr (E::LENGTH == 16) {
+        lo = LITTLE ? bits : __builtin_bswap64(high);
+        hi = LITTLE ? high : __builtin_bswap64(bits);
+    } else {
+        hi |= LITTLE ? bits : __builtin_bswap64(bits);
+    }
+    store_piece(out + 16 * last, lo, hi);
     return blocks;
 }
 
@@ -94,9 +124,8 @@ QAV_INLINE void finish(const std::uint8_t* tail, std::size_t rest, std::uint64_t
 }
 
 // Frames n bytes at msg and feeds every block to compress(blocks, count).
-// The final blocks are assembled first: while the whole blocks run, their
-// bytes reach the cache, so the engine's wide loads of them need not wait
-// for the narrower stores that made them.
+// The final blocks are assembled first, so that their stores are done
+// before the rounds that wait on nothing else begin.
 template <class E, class Compress>
 QAV_INLINE void frame(const std::uint8_t* msg, std::size_t n, Compress&& compress) noexcept
 {

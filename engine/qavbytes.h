@@ -44,27 +44,33 @@ inline void store_be32(std::uint8_t* p, std::uint32_t v) noexcept
     std::memcpy(p, &v, 4);
 }
 
+// The 64-bit forms load and store 8 bytes at once: a wider load of bytes
+// written as two halves would wait for both stores to reach the cache.
 inline void store_le64(std::uint8_t* p, std::uint64_t v) noexcept
 {
-    store_le32(p, static_cast<std::uint32_t>(v));
-    store_le32(p + 4, static_cast<std::uint32_t>(v >> 32));
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
 }
 
 inline void store_be64(std::uint8_t* p, std::uint64_t v) noexcept
 {
-    store_be32(p, static_cast<std::uint32_t>(v >> 32));
-    store_be32(p + 4, static_cast<std::uint32_t>(v));
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
 }
 
 inline std::uint64_t load_le64(const std::uint8_t* p) noexcept
 {
-    return load_le32(p) | static_cast<std::uint64_t>(load_le32(p + 4)) << 32;
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
 }
 
 inline std::uint64_t load_be64(const std::uint8_t* p) noexcept
 {
-    // One 8-byte load and one swap; built from two 32-bit halves it costs
-    // two loads, two swaps, a shift and an or.
     std::uint64_t v;
     std::memcpy(&v, p, 8);
     if constexpr (std::endian::native == std::endian::little)

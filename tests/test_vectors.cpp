@@ -340,28 +340,58 @@ std::vector<std::uint8_t> framed(const std::vector<std::uint8_t>& msg)
     return out;
 }
 
-TEST(Framing, BlocksCarryMessagePadAndBitCount)
+// Every tail length the final pieces are built from (0 to 15 bytes after
+// whole pieces), over more than two blocks, for the three shapes of
+// length field: little-endian 8 bytes (MD5), big-endian 8 (SHA-1) and
+// big-endian 16 (SHA-512).
+template <class E>
+void expect_framing()
 {
-    for (std::size_t n : {0u, 55u, 56u, 63u, 64u, 119u, 120u}) {
+    constexpr std::size_t B = E::BLOCK;
+    const std::size_t L = E::LENGTH;
+    for (std::size_t n = 0; n <= 2 * B + 17; ++n) {
         auto msg = ref::pattern(n, static_cast<std::uint32_t>(n));
-        auto le = framed<qav::engine::Md5>(msg);
-        auto be = framed<qav::engine::Sha1>(msg);
-        ASSERT_EQ(le.size(), 64 * qav::NBLOCKS<qav::engine::Md5>(n)) << n;
-        ASSERT_EQ(be.size(), le.size()) << n;
-        EXPECT_TRUE(std::equal(msg.begin(), msg.end(), le.begin())) << n;
-        EXPECT_EQ(le[n], 0x80) << n;
-        for (std::size_t i = n + 1; i < le.size() - 8; ++i)
-            ASSERT_EQ(le[i], 0) << "n = " << n << " byte " << i;
-        const std::uint64_t bits = 8 * n;
-        for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(le[le.size() - 8 + i], static_cast<std::uint8_t>(bits >> (8 * i))) << n;
-            EXPECT_EQ(be[be.size() - 1 - i], static_cast<std::uint8_t>(bits >> (8 * i))) << n;
+        auto out = framed<E>(msg);
+        ASSERT_EQ(out.size(), B * qav::NBLOCKS<E>(n)) << "n = " << n;
+        EXPECT_TRUE(std::equal(msg.begin(), msg.end(), out.begin())) << "n = " << n;
+        EXPECT_EQ(out[n], 0x80) << "n = " << n;
+        for (std::size_t i = n + 1; i < out.size() - L; ++i)
+            ASSERT_EQ(out[i], 0) << "n = " << n << " byte " << i;
+        const std::uint64_t bits = 8 * std::uint64_t{n};
+        for (std::size_t i = 0; i < L; ++i) {
+            const std::size_t at = E::ORDER == qav::engine::Order::little ? out.size() - L + i : out.size() - 1 - i;
+            EXPECT_EQ(out[at], i < 8 ? static_cast<std::uint8_t>(bits >> (8 * i)) : 0) << "n = " << n << " i " << i;
         }
     }
+}
+
+TEST(Framing, BlocksCarryMessagePadAndBitCount)
+{
+    expect_framing<qav::engine::Md5>();
+    expect_framing<qav::engine::Sha1>();
+    expect_framing<qav::engine::Sha512>();
     // 55 bytes: the little-endian length is B8 01 and six zeros.
     auto le55 = framed<qav::engine::Md5>(ref::pattern(55));
     EXPECT_EQ(le55[56], 0xB8);
     EXPECT_EQ(le55[57], 0x01);
+}
+
+// The bit count of a total beyond 2^61 bytes: modulo 2^64 in an 8-byte
+// field, whole in SHA-512's 16 bytes.
+TEST(Framing, BitCountOfAHugeTotal)
+{
+    const std::uint64_t total = (std::uint64_t{1} << 62) + 5;  // 2^65 + 40 bits
+    const std::uint8_t tail[3] = {1, 2, 3};
+    alignas(16) std::uint8_t out[256];
+    ASSERT_EQ(qav::pad_tail<qav::engine::Sha512>(tail, 3, total, out), 1u);
+    const std::uint8_t want512[16] = {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 40};
+    EXPECT_EQ(std::memcmp(out + 112, want512, 16), 0);
+    ASSERT_EQ(qav::pad_tail<qav::engine::Sha1>(tail, 3, total, out), 1u);
+    const std::uint8_t want1[8] = {0, 0, 0, 0, 0, 0, 0, 40};
+    EXPECT_EQ(std::memcmp(out + 56, want1, 8), 0);
+    ASSERT_EQ(qav::pad_tail<qav::engine::Md5>(tail, 3, total, out), 1u);
+    const std::uint8_t want5[8] = {40, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(out + 56, want5, 8), 0);
 }
 
 }  // namespace
