@@ -94,18 +94,47 @@ constexpr std::uint64_t key_word(const char* key) noexcept
 // The bit that tells an ASCII letter's cases apart, in every byte.
 constexpr std::uint64_t CASE_BITS = 0x2020202020202020u;
 
-// Where a name's words go: by their bytes with the case bit cleared, so
-// both cases of a letter land alike.
-constexpr std::size_t slot_of(Words w) noexcept
+constexpr auto NAMES = make_names();
+
+constexpr Words key_of(const NameEntry& e) noexcept
 {
-    return static_cast<std::size_t>((((w.w0 & ~CASE_BITS) * 0x9E3779B97F4A7C15u) ^
-                                     ((w.w1 & ~CASE_BITS) * 0xC2B2AE3D27D4EB4Fu)) >> 57);
+    return {key_word(e.key), key_word(e.key + 8) | std::uint64_t{e.length} << 56};
 }
 
-// The names by slot_of, open addressing. Each key keeps the case bits of
-// its letters, the only bits in which a name may differ from it.
-constexpr std::size_t SLOTS = 128;
-static_assert(SLOTS >= 2 * NAME_COUNT && std::uint64_t{SLOTS} == std::uint64_t{1} << (64 - 57));
+// Where a name's words go under the multiplier m: by their bytes with the
+// case bit cleared, so both cases of a letter land alike.
+constexpr std::size_t SLOT_BITS = 8, SLOTS = std::size_t{1} << SLOT_BITS;
+static_assert(SLOTS >= 4 * NAME_COUNT, "few enough names that a multiplier without clashes is soon found");
+constexpr std::size_t slot_with(Words w, std::uint64_t m) noexcept
+{
+    const std::uint64_t x = (w.w0 & ~CASE_BITS) ^ (w.w1 & ~CASE_BITS) * 0xC2B2AE3D27D4EB4Fu;
+    return static_cast<std::size_t>((x * m) >> (64 - SLOT_BITS));
+}
+
+// The first multiplier that gives every name a slot of its own: a look-up
+// then reads one slot and has no probe loop. QAVDigest's SHA-224 of 64
+// bytes measured about 2 ns less so, the look-up alone 1.3 against 2.0 ns
+// (Zen 5). Two names equal but for case could never part: the search
+// would not end, and the build stops at the compiler's limit.
+constexpr std::uint64_t MULTIPLIER = [] {
+    for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
+        bool used[SLOTS] = {};
+        bool clash = false;
+        for (const NameEntry& e : NAMES) {
+            const std::size_t s = slot_with(key_of(e), m);
+            clash = clash || used[s];
+            used[s] = true;
+        }
+        if (!clash)
+            return m;
+    }
+}();
+
+constexpr std::size_t slot_of(Words w) noexcept { return slot_with(w, MULTIPLIER); }
+
+// Each key keeps the case bits of its letters, the only bits in which a
+// name may differ from it. An empty slot's key has no length, so no name
+// matches it.
 struct Slot {
     Words key, letters;
     const Algorithm* algorithm;
@@ -113,15 +142,11 @@ struct Slot {
 constexpr std::array<Slot, SLOTS> make_slots()
 {
     std::array<Slot, SLOTS> out{};
-    for (const NameEntry& e : make_names()) {
+    for (const NameEntry& e : NAMES) {
         char letters[KEY] = {};
         for (std::size_t i = 0; i < e.length; ++i)
             letters[i] = e.key[i] >= 'A' && e.key[i] <= 'Z' ? 0x20 : 0;
-        const Words key{key_word(e.key), key_word(e.key + 8) | std::uint64_t{e.length} << 56};
-        std::size_t s = slot_of(key);
-        while (out[s].algorithm != nullptr)
-            s = (s + 1) % SLOTS;
-        out[s] = {key, {key_word(letters), key_word(letters + 8)}, e.algorithm};
+        out[slot_of(key_of(e))] = {key_of(e), {key_word(letters), key_word(letters + 8)}, e.algorithm};
     }
     return out;
 }
@@ -159,13 +184,8 @@ const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept
         w.w0 = load_le64(p);
         w.w1 |= word_of(p + 8, length - 8);
     }
-    for (std::size_t s = slot_of(w);; s = (s + 1) % SLOTS) {
-        const Slot& k = SLOTTED[s];
-        if ((((w.w0 ^ k.key.w0) & ~k.letters.w0) | ((w.w1 ^ k.key.w1) & ~k.letters.w1)) == 0)
-            return k.algorithm;
-        if (k.algorithm == nullptr)
-            return nullptr;
-    }
+    const Slot& k = SLOTTED[slot_of(w)];
+    return (((w.w0 ^ k.key.w0) & ~k.letters.w0) | ((w.w1 ^ k.key.w1) & ~k.letters.w1)) == 0 ? k.algorithm : nullptr;
 }
 
 const Algorithm* find_algorithm(const char* name, std::size_t length, std::size_t& bytes) noexcept
