@@ -63,8 +63,8 @@ inline HostRet hand_back_digest(const Algorithm& algo, Form form, const std::uin
 
 // Hands back A's default text of the n bytes at p: the text's size fixed,
 // the engine called directly. The rounds run before the work text is
-// obtained: fewer values then live across the calls, and a short call
-// measured about 2 ns less so (SHA-1 of 64 bytes, Zen 5).
+// obtained: a short call measured about 2 ns less so (SHA-1 of 64 bytes,
+// Zen 5).
 template <class A>
 QAV_INLINE HostRet hand_back_text_of(const std::uint8_t* p, std::size_t n, HostString* result) noexcept
 {
