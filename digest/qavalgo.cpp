@@ -152,19 +152,6 @@ constexpr std::array<Slot, SLOTS> make_slots()
 }
 constinit const auto SLOTTED = make_slots();
 
-// The n bytes at p, 0 < n <= 8, as a little-endian word zero-filled above
-// them, in loads that stay within the bytes. By length class, not byte by
-// byte: on a short digest, a branch a byte cost the call more than the
-// look-up's own work.
-inline std::uint64_t word_of(const unsigned char* p, std::size_t n) noexcept
-{
-    if (n >= 4) {
-        const std::uint64_t lo = load_le32(p), hi = load_le32(p + n - 4);
-        return lo | hi << (8 * (n - 4));
-    }
-    return std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << (8 * (n / 2)) | std::uint64_t{p[n - 1]} << (8 * (n - 1));
-}
-
 }  // namespace
 
 const Algorithm* algorithms_begin() noexcept { return ALGORITHMS.data(); }
@@ -179,10 +166,10 @@ const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept
     const auto* p = reinterpret_cast<const unsigned char*>(name);
     Words w{0, std::uint64_t{length} << 56};
     if (length <= 8) {
-        w.w0 = word_of(p, length);
+        w.w0 = load_le_short(p, length);
     } else {
         w.w0 = load_le64(p);
-        w.w1 |= word_of(p + 8, length - 8);
+        w.w1 |= load_le_short(p + 8, length - 8);
     }
     const Slot& k = SLOTTED[slot_of(w)];
     return (((w.w0 ^ k.key.w0) & ~k.letters.w0) | ((w.w1 ^ k.key.w1) & ~k.letters.w1)) == 0 ? k.algorithm : nullptr;

@@ -59,25 +59,12 @@ QAV_INLINE void store_piece(std::uint8_t* out, std::uint64_t lo, std::uint64_t h
 }
 
 // The m bytes at p (fewer than 16) and the 0x80 after them, as the halves
-// of a piece; read with loads that overlap, never past p + m.
+// of a piece; read in loads that stay within the bytes.
 QAV_INLINE void tail_piece(const std::uint8_t* p, std::size_t m, std::uint64_t& lo, std::uint64_t& hi) noexcept
 {
-    hi = 0;
-    if (m >= 8) {
-        lo = load_le64(p);
-        if (m > 8)
-            hi = load_le64(p + m - 8) >> (8 * (16 - m));
-        hi |= std::uint64_t{0x80} << (8 * (m - 8));
-        return;
-    }
-    if (m >= 4)
-        lo = load_le32(p) | static_cast<std::uint64_t>(load_le32(p + m - 4)) << (8 * (m - 4));
-    else if (m > 0)
-        lo = p[0] | static_cast<std::uint64_t>(p[m / 2]) << (8 * (m / 2)) |
-             static_cast<std::uint64_t>(p[m - 1]) << (8 * (m - 1));
-    else
-        lo = 0;
-    lo |= std::uint64_t{0x80} << (8 * m);
+    lo = m >= 8 ? load_le64(p) : m > 0 ? load_le_short(p, m) : 0;
+    hi = m > 8 ? load_le_short(p + 8, m - 8) : 0;
+    (m < 8 ? lo : hi) |= std::uint64_t{0x80} << (8 * (m % 8));
 }
 
 // The last one or two blocks of a message of `total` bytes whose final

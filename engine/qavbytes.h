@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -67,6 +68,19 @@ inline std::uint64_t load_le64(const std::uint8_t* p) noexcept
     if constexpr (std::endian::native == std::endian::big)
         v = __builtin_bswap64(v);
     return v;
+}
+
+// The n bytes at p, 0 < n <= 8, as a little-endian word zero-filled above
+// them, in loads that stay within the bytes. By length class, not byte by
+// byte: in the name look-up, a branch a byte cost the short call more than
+// the look-up's own work.
+inline std::uint64_t load_le_short(const std::uint8_t* p, std::size_t n) noexcept
+{
+    if (n >= 4) {
+        const std::uint64_t lo = load_le32(p), hi = load_le32(p + n - 4);
+        return lo | hi << (8 * (n - 4));
+    }
+    return std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << (8 * (n / 2)) | std::uint64_t{p[n - 1]} << (8 * (n - 1));
 }
 
 inline std::uint64_t load_be64(const std::uint8_t* p) noexcept
