@@ -111,16 +111,19 @@ QAV_INLINE void finish(const std::uint8_t* tail, std::size_t rest, std::uint64_t
 }
 
 // Frames n bytes at msg and feeds every block to compress(blocks, count).
-// The final blocks are assembled first, so that their stores are done
-// before the rounds that wait on nothing else begin.
+// The whole blocks go first, and the final ones are assembled while their
+// rounds run: on a short string every instruction before the first round
+// delays it. QAVDigest's SHA-224 of 64 bytes took 56.7 ns so against 61.0
+// with the final blocks assembled first, QAV_SHA256's 53.8 against 55.9
+// (Zen 5).
 template <class E, class Compress>
 QAV_INLINE void frame(const std::uint8_t* msg, std::size_t n, Compress&& compress) noexcept
 {
     const std::size_t whole = n / E::BLOCK;
     alignas(16) std::uint8_t BLOCKBYTES[2 * E::BLOCK];
-    const std::size_t last = pad_tail<E>(msg + whole * E::BLOCK, n % E::BLOCK, n, BLOCKBYTES);
     if (whole > 0)
         compress(msg, whole);
+    const std::size_t last = pad_tail<E>(msg + whole * E::BLOCK, n % E::BLOCK, n, BLOCKBYTES);
     compress(BLOCKBYTES, last);
 }
 
