@@ -111,11 +111,11 @@ QAV_INLINE void finish(const std::uint8_t* tail, std::size_t rest, std::uint64_t
 }
 
 // Frames n bytes at msg and feeds every block to compress(blocks, count).
-// The whole blocks go first, and the final ones are assembled while their
-// rounds run: on a short string every instruction before the first round
-// delays it. QAVDigest's SHA-224 of 64 bytes took 56.7 ns so against 61.0
-// with the final blocks assembled first, QAV_SHA256's 53.8 against 55.9
-// (Zen 5).
+// The whole blocks go first, and the final ones are assembled after them:
+// on a short string, work in front of the first round measured dearer than
+// work after it. QAVDigest's SHA-224 of 64 bytes took 56.7 ns so against
+// 61.0 with the final blocks assembled first, QAV_SHA256's 53.8 against
+// 55.9 (Zen 5).
 template <class E, class Compress>
 QAV_INLINE void frame(const std::uint8_t* msg, std::size_t n, Compress&& compress) noexcept
 {
