@@ -79,8 +79,19 @@ QAV_INLINE std::size_t pad_tail(const std::uint8_t* tail, std::size_t rest, std:
     constexpr std::size_t B = E::BLOCK;
     const std::size_t blocks = rest < B - E::LENGTH ? 1 : 2;
     const std::size_t last = blocks * B / 16 - 1, whole = rest / 16;
-    for (std::size_t j = 0; j < whole; ++j)
-        std::memcpy(out + 16 * j, tail + 16 * j, 16);
+    // The tail's whole pieces. Counted by `whole`, GCC made the loop for
+    // 128-byte blocks a rep movsq, which is slow to start: QAVDigest's
+    // SHA-384 of 64 bytes took 117.9 ns so, against 114.1 with a loop of
+    // fixed length, which it unrolls (Zen 5). For 64-byte blocks the
+    // counted loop measured 1.7 ns faster (MD5).
+    if constexpr (B > 64) {
+        for (std::size_t j = 0; j < B / 16 - 1; ++j)
+            if (j < whole)
+                std::memcpy(out + 16 * j, tail + 16 * j, 16);
+    } else {
+        for (std::size_t j = 0; j < whole; ++j)
+            std::memcpy(out + 16 * j, tail + 16 * j, 16);
+    }
     std::uint64_t lo, hi;
     tail_piece(tail + 16 * whole, rest % 16, lo, hi);
     for (std::size_t j = whole; j < last; ++j) {
