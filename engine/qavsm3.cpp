@@ -19,8 +19,15 @@ QAV_INLINE std::uint32_t P1(std::uint32_t x) { return x ^ rotl(x ^ rotl(x, 8), 1
 
 // 4.2: T_j, rotated left by j mod 32 as the step adds it.
 constexpr std::uint32_t rotl_c(std::uint32_t v, int s) { return s == 0 ? v : (v << s) | (v >> (32 - s)); }
-template <int J>
-constexpr std::uint32_t TJ = rotl_c(J < 16 ? 0x79CC4519 : 0x7A879D8A, J % 32);
+struct TTable {
+    std::uint32_t t[64];
+};
+constexpr TTable T_ROTATED = [] {
+    TTable out{};
+    for (int j = 0; j < 64; ++j)
+        out.t[j] = rotl_c(j < 16 ? 0x79CC4519 : 0x7A879D8A, j % 32);
+    return out;
+}();
 
 // 5.3.2: the message schedule W[0..67], in a ring of 16: step j uses W[j]
 // and W[j + 4] (for W'[j] = W[j] ^ W[j + 4]), and W[j + 4] is made at step
@@ -48,12 +55,13 @@ QAV_INLINE void schedule(std::uint32_t (&W)[16], const std::uint8_t* block) noex
 // rotations last. On the AMD EPYC (family 26) of the benchmarks a block
 // takes 473 cycles so, 512 in the order of the standard's text.
 template <int J>
-QAV_INLINE void step(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::uint8_t* block) noexcept
+QAV_INLINE void step(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::uint8_t* block,
+                     std::uint32_t tj) noexcept
 {
     constexpr int a = (8 - J % 8) % 8, b = (a + 1) % 8, c = (a + 2) % 8, d = (a + 3) % 8, e = (a + 4) % 8,
                   f = (a + 5) % 8, g = (a + 6) % 8, h = (a + 7) % 8;
     const std::uint32_t a12 = rotl(v[a], 12);
-    const std::uint32_t ss1 = rotl(a12 + v[e] + TJ<J>, 7);
+    const std::uint32_t ss1 = rotl(a12 + v[e] + tj, 7);
     const std::uint32_t w = W[J % 16];
     std::uint32_t tt2;
     if constexpr (J < 16)
@@ -74,11 +82,20 @@ QAV_INLINE void step(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::u
     v[d] = P0(tt2);
 }
 
+template <int O, int... I>
+constexpr std::integer_sequence<int, (O + I)...> shifted(std::integer_sequence<int, I...>) noexcept
+{
+    return {};
+}
+
+// Steps J... of a turn whose T_j start at T: the first turn's 16 steps,
+// or, as J = 16 + i, step i of a later turn of 16, whose words and names
+// fall where step 16 + i's do.
 template <int... J>
-QAV_INLINE void steps(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::uint8_t* block,
+QAV_INLINE void steps(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::uint8_t* block, const std::uint32_t* T,
                       std::integer_sequence<int, J...>) noexcept
 {
-    (step<J>(v, W, block), ...);
+    (step<J>(v, W, block, T[J % 16]), ...);
 }
 
 }  // namespace
@@ -91,7 +108,15 @@ void sm3::compress_portable(std::uint32_t* state, const std::uint8_t* blocks, st
             v[i] = state[i];
         for (int i = 0; i < 4; ++i)
             W[i] = load_be32(blocks + 4 * i);
-        steps(v, W, blocks, std::make_integer_sequence<int, 64>{});
+        steps(v, W, blocks, T_ROTATED.t, std::make_integer_sequence<int, 16>{});
+        // Steps 16 to 63 in turns of 16. Written out in full, the 64 steps
+        // ran slower at some addresses than at others: QAVDigest's SM3 of
+        // 64 bytes took 289 ns in one build and 228 in another with the
+        // same instructions. In turns it took 228 ns there, a 1 MiB
+        // message 2 % longer (Zen 5).
+#pragma GCC unroll 1
+        for (int turn = 1; turn < 4; ++turn)
+            steps(v, W, blocks, T_ROTATED.t + 16 * turn, shifted<16>(std::make_integer_sequence<int, 16>{}));
         // 64 steps, a multiple of 8: the names are back in place. The
         // feed-forward is an XOR.
         for (int i = 0; i < 8; ++i)
