@@ -53,7 +53,8 @@ QAV_INLINE void schedule(std::uint32_t (&W)[16], const std::uint8_t* block) noex
 // x86 it schedules only after allocating them): TT2 first, then TT1 but
 // for W'[j], the schedule's word just before W'[j] is added, the
 // rotations last. On the AMD EPYC (family 26) of the benchmarks a block
-// takes 473 cycles so, 512 in the order of the standard's text.
+// took 473 cycles so, 512 in the order of the standard's text, with all 64
+// steps written out; in the turns below it takes 482.
 template <int J>
 QAV_INLINE void step(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::uint8_t* block,
                      std::uint32_t tj) noexcept
