@@ -7,6 +7,7 @@ ratio compares two figures taken in the same run.
 import json
 import os
 import platform
+import shutil
 import subprocess
 import sys
 from datetime import datetime, timezone
@@ -29,15 +30,65 @@ def listing():
     return json.loads(out)
 
 
+# The repetitions are shared among this many processes, each started from
+# its own copy of qav_bench and of every library it loads (OpenSSL's and
+# libc's among them), made just before it runs. On the machine these
+# reports were made on, the same bytes ran at different speeds from
+# different copies of one file: QAV_SHA512 of 64 bytes took 121.9 and
+# 127.2 ns from two of 60 copies of qav_bench and about 114 ns from the
+# others, and from one more copy the SHA-512 family's engines took 1.4 to
+# 1.5 times as long at 64 bytes. Dropping a slow copy's pages from the
+# page cache made it as fast as the others. Fresh copies for every
+# process keep one copy's place in memory from deciding a row for the
+# whole run, on both sides of each ratio.
+PROCESSES = int(os.environ.get("QAV_BENCH_PROCESSES", "3"))
+
+
+def fresh_copies(where):
+    """qav_bench and the libraries it loads, copied into `where`: the
+    command to run and the environment's LD_LIBRARY_PATH."""
+    os.makedirs(where, exist_ok=True)
+    out = subprocess.run(["ldd", BENCH], check=True, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        # "libcrypto.so.3 => /lib/.../libcrypto.so.3 (0x...)"; the loader
+        # and the vDSO have no "=>" and stay as they are.
+        parts = line.split()
+        if len(parts) >= 3 and parts[1] == "=>" and parts[2].startswith("/"):
+            shutil.copyfile(parts[2], os.path.join(where, parts[0]))
+    bench = os.path.join(where, "qav_bench")
+    shutil.copyfile(BENCH, bench)
+    os.chmod(bench, 0o755)
+    return bench, where
+
+
 def run_bench(filt, env_extra=None, reps=REPS):
-    env = dict(os.environ, **(env_extra or {}))
-    out = subprocess.run(
-        [BENCH, f"--benchmark_filter={filt}", "--benchmark_min_time=0.1",
-         f"--benchmark_repetitions={reps}", "--benchmark_enable_random_interleaving=true",
-         "--benchmark_format=json"],
-        env=env, check=True, capture_output=True, text=True).stdout
-    data = json.loads(out)
+    """The best figure of each row over `reps` interleaved repetitions,
+    shared among up to PROCESSES processes, each from fresh copies."""
     best = {}
+    context = None
+    processes = max(1, min(PROCESSES, reps))
+    for k in range(processes):
+        share = reps // processes + (k < reps % processes)
+        where = os.path.join(BUILD, "bench-copies", str(k))
+        bench, libs = fresh_copies(where)
+        env = dict(os.environ, **(env_extra or {}))
+        env["LD_LIBRARY_PATH"] = libs
+        try:
+            out = subprocess.run(
+                [bench, f"--benchmark_filter={filt}", "--benchmark_min_time=0.1",
+                 f"--benchmark_repetitions={share}", "--benchmark_enable_random_interleaving=true",
+                 "--benchmark_format=json"],
+                env=env, check=True, capture_output=True, text=True).stdout
+        finally:
+            shutil.rmtree(where, ignore_errors=True)
+        data = json.loads(out)
+        context = context or data["context"]
+        merge_best(best, data)
+    return context, best
+
+
+def merge_best(best, data):
+    """Each row's best figure of one process's repetitions, into `best`."""
     for b in data["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
@@ -55,7 +106,6 @@ def run_bench(filt, env_extra=None, reps=REPS):
             continue
         name = b["run_name"].removesuffix("/real_time")
         best[name] = max(best.get(name, 0.0), b["bytes_per_second"])
-    return data["context"], best
 
 
 def file_bench_input():
@@ -449,8 +499,11 @@ plot {', '.join(plots)}
         "# Performance",
         "",
         f"Written by `make bench`; do not edit. Every figure is the best of {REPS}",
-        "interleaved repetitions, and every ratio compares two figures of the same",
-        "run. \"Ours\" is the engine called directly, digest text included; \"entry\"",
+        f"interleaved repetitions, shared among {max(1, min(PROCESSES, REPS))} processes that each run from fresh",
+        "copies of the benchmark and of every library it loads, OpenSSL's too (the",
+        "same bytes ran up to 1.6 times slower from some copies of the file than",
+        "from others), and every ratio compares two figures of the same run.",
+        "\"Ours\" is the engine called directly, digest text included; \"entry\"",
         "is the exported function called as a host calls it (an `RXSTRING`",
         "argument, a 256-byte result buffer), digest text and its copy into the",
         "result included: `QAV_MD5`, `QAV_MD4`, `QAV_SHA`, `QAV_SHA256` and",
