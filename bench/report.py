@@ -44,6 +44,11 @@ def listing():
 PROCESSES = int(os.environ.get("QAV_BENCH_PROCESSES", "3"))
 
 
+def process_count(reps):
+    """How many processes share `reps` repetitions: each runs one at least."""
+    return max(1, min(PROCESSES, reps))
+
+
 def fresh_copies(where):
     """qav_bench and the libraries it loads, copied into `where`: the
     command to run and the environment's LD_LIBRARY_PATH."""
@@ -66,7 +71,7 @@ def run_bench(filt, env_extra=None, reps=REPS):
     shared among up to PROCESSES processes, each from fresh copies."""
     best = {}
     context = None
-    processes = max(1, min(PROCESSES, reps))
+    processes = process_count(reps)
     for k in range(processes):
         share = reps // processes + (k < reps % processes)
         where = os.path.join(BUILD, "bench-copies", str(k))
@@ -499,7 +504,7 @@ plot {', '.join(plots)}
         "# Performance",
         "",
         f"Written by `make bench`; do not edit. Every figure is the best of {REPS}",
-        f"interleaved repetitions, shared among {max(1, min(PROCESSES, REPS))} processes that each run from fresh",
+        f"interleaved repetitions, shared among {process_count(REPS)} processes that each run from fresh",
         "copies of the benchmark and of every library it loads, OpenSSL's too (the",
         "same bytes ran up to 1.6 times slower from some copies of the file than",
         "from others), and every ratio compares two figures of the same run.",
