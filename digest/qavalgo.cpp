@@ -22,7 +22,7 @@ constexpr auto ALGORITHMS =
     table_of(joined(joined(joined(Descriptions{}, SpongeDescriptions{}), BlakeDescriptions{}), SumDescriptions{}));
 static_assert([] {
     for (const Algorithm& a : ALGORITHMS)
-        if (a.stream_size > MAX_STREAM || a.digest_size > MAX_DIGEST || a.text_size > MAX_TEXT ||
+        if (a.codec->size > MAX_STREAM || a.digest_size > MAX_DIGEST || a.text_size > MAX_TEXT ||
             a.block_size > MAX_HMAC_BLOCK)
             return false;
     return true;

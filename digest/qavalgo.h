@@ -29,6 +29,7 @@
 
 #include "qavblake2.h"
 #include "qavblake3.h"
+#include "qavcodec.h"
 #include "qavframe.h"
 #include "qavsponge.h"
 #include "qavtext.h"
@@ -289,6 +290,22 @@ struct Split {
     void (*join)(Stream& s, const std::uint8_t* result, std::size_t n) noexcept;
 };
 
+// A stream as bytes of a context, and back (qavcodec.h): written from its
+// family's layout, so every family's fields are read with the same checks.
+struct StreamCodec {
+    std::size_t size;  // bytes of the stream in a context
+    void (*encode)(const Stream& s, std::uint8_t* out) noexcept;
+    // False when the bytes are no stream this code could have written.
+    bool (*decode)(const std::uint8_t* in, Stream& s) noexcept;
+    // Its fields, for the tests and the fuzzer: how many, the first max in out.
+    std::size_t (*fields)(const Stream& s, codec::Field* out, std::size_t max) noexcept;
+    std::size_t (*written)(const Stream& s) noexcept;  // what encode writes: size
+};
+
+template <class L>
+inline constexpr StreamCodec CODEC_OF{L::SIZE, codec::encode<L, Stream>, codec::decode<L, Stream>,
+                                      codec::describe<L, Stream>, codec::written_size<L, Stream>};
+
 // An algorithm behind plain function pointers, for the functions that take
 // the algorithm by name.
 struct Algorithm {
@@ -301,7 +318,7 @@ struct Algorithm {
     // The digest lengths a name may ask for after a dash, in bits
     // ("SHAKE128-512"): multiples of `step` from min to max; none where max is 0.
     std::size_t min_bits, max_bits, step_bits;
-    std::size_t stream_size;  // bytes of its stream in a context
+    const StreamCodec* codec;  // its stream in a context
     // Starts a digest of `length` bytes, one of those it allows.
     void (*init)(Stream& s, std::size_t length) noexcept;
     void (*update)(Stream& s, const std::uint8_t* p, std::size_t n) noexcept;
@@ -311,10 +328,6 @@ struct Algorithm {
     void (*digest_text)(const std::uint8_t* p, std::size_t n, char* text) noexcept;
     // The digest's bytes, `length` of them, of the n bytes at p.
     void (*digest)(const std::uint8_t* p, std::size_t n, std::size_t length, std::uint8_t* out) noexcept;
-    // The stream as stream_size bytes of a context, and back: false when
-    // the bytes are no stream this code could have written.
-    void (*encode)(const Stream& s, std::uint8_t* out) noexcept;
-    bool (*decode)(const std::uint8_t* in, Stream& s) noexcept;
     bool hmac;  // whether it has an HMAC (RFC 2104), or a keyed mode in its place
     // Its own keyed mode, which QAVHmac uses in place of RFC 2104's
     // construction where the algorithm defines one; null where it has none.
@@ -474,52 +487,27 @@ void stream_final(Stream& stream, std::uint8_t* digest) noexcept
 
 // A Merkle-Damgard stream in a context, every number little-endian: the
 // count (8 bytes), the state words, the pending bytes (count mod B of
-// them) then zeros to the block's end. Decoding refuses any other byte
-// past the pending ones.
+// them) then zeros to the block's end. The count says how many bytes are
+// pending, so any count below the limit is a state the stream can reach.
 template <class A>
-inline constexpr std::size_t MD_STREAM_SIZE =
-    8 + sizeof(typename A::Engine::Word) * A::Engine::STATE_WORDS + A::Engine::BLOCK;
-
-template <class A>
-void md_encode(const Stream& stream, std::uint8_t* o) noexcept
-{
+struct MdLayout {
     using E = typename A::Engine;
-    const MdStream& s = stream.md;
-    store_le64(o, s.count);
-    o += 8;
-    const auto* w = words_of<typename E::Word>(s.state);
-    for (std::size_t i = 0; i < E::STATE_WORDS; ++i, o += sizeof(typename E::Word)) {
-        if constexpr (sizeof(typename E::Word) == 4)
-            store_le32(o, w[i]);
-        else
-            store_le64(o, w[i]);
-    }
-    std::memcpy(o, s.pending, E::BLOCK);
-}
+    using Word = typename E::Word;
+    static constexpr std::size_t SIZE = 8 + sizeof(Word) * E::STATE_WORDS + E::BLOCK;
+    static constexpr std::size_t DIGEST = A::DIGEST;
+    // Below 2^61 bytes, whose count of bits fills the framing's 64-bit length.
+    static constexpr std::uint64_t MAX_COUNT = (std::uint64_t{1} << 61) - 1;
 
-template <class A>
-bool md_decode(const std::uint8_t* in, Stream& stream) noexcept
-{
-    using E = typename A::Engine;
-    MdStream& s = stream.md;
-    stream.length = A::DIGEST;
-    s.count = load_le64(in);
-    in += 8;
-    auto* w = words_of<typename E::Word>(s.state);
-    for (std::size_t i = 0; i < E::STATE_WORDS; ++i, in += sizeof(typename E::Word)) {
-        if constexpr (sizeof(typename E::Word) == 4)
-            w[i] = load_le32(in);
-        else
-            w[i] = load_le64(in);
+    template <class C, class S>
+    static void fields(C& c, S& s) noexcept
+    {
+        auto& m = s.md;
+        c.number(m.count, 8, 0, MAX_COUNT);
+        c.words(words_of<Word>(m.state), E::STATE_WORDS);
+        c.tail(m.pending, E::BLOCK, static_cast<std::size_t>(m.count % E::BLOCK));
     }
-    const std::size_t have = static_cast<std::size_t>(s.count % E::BLOCK);
-    for (std::size_t i = have; i < E::BLOCK; ++i)
-        if (in[i] != 0)
-            return false;
-    std::memset(s.pending, 0, sizeof s.pending);
-    std::memcpy(s.pending, in, have);
-    return true;
-}
+    static bool valid(const Stream&) noexcept { return true; }
+};
 
 template <class A>
 void md_digest(const std::uint8_t* p, std::size_t n, std::size_t, std::uint8_t* out) noexcept
@@ -554,9 +542,9 @@ constexpr Algorithm md_row_of() noexcept
     using E = typename A::Engine;
     static_assert(TEXT_SIZE<A> <= MAX_TEXT && sizeof(typename E::Word) * E::STATE_WORDS <= sizeof(StateWords));
     return {A::NAMES,      A::ID,          E::BLOCK,         A::DIGEST,        TEXT_SIZE<A>,
-            A::FORM,       0,              0,                0,                MD_STREAM_SIZE<A>,
+            A::FORM,       0,              0,                0,                &CODEC_OF<MdLayout<A>>,
             stream_init<A>, stream_update<E>, stream_final<A>, digest_text<A>, md_digest<A>,
-            md_encode<A>,  md_decode<A>,    has_hmac<A>(),   nullptr,          lanes_of<A>()};
+            has_hmac<A>(),   nullptr,          lanes_of<A>()};
 }
 
 template <class A>
@@ -574,12 +562,6 @@ constexpr auto table_of(DescriptionList<A...>) noexcept
 {
     return std::array<Algorithm, sizeof...(A)>{row_of<A>()...};
 }
-
-// The engines of QAV_MD5, QAV_MD4 and QAV_SHA by their old names: the digest text of
-// n bytes at p. They check nothing and have no error path.
-inline constexpr auto AQAV_MD5 = digest_text<Md5>;
-inline constexpr auto AQAV_MD4 = digest_text<Md4>;
-inline constexpr auto AQAV_SHA = digest_text<Sha1>;
 
 // Every algorithm, Descriptions' order: the default (MD5) first.
 const Algorithm* algorithms_begin() noexcept;

@@ -1,6 +1,9 @@
 // BLAKE3's row functions (the BLAKE2 ones are templates in qavblake.h).
 #include "qavblake.h"
 
+#include <bit>
+#include <cstring>
+
 namespace qav::blake3_family {
 namespace {
 
@@ -64,72 +67,34 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
     render(TextForm::hex, d, Blake3::DIGEST, text);
 }
 
-void encode(const Stream& s, std::uint8_t* o) noexcept
+// The states the tree reaches. The chunk: blocks are compressed only when
+// full with more to come, so once one is done the block holds 1 to 64
+// bytes, and until then the chaining value is the key. The mode: hash or
+// keyed hash, the plain hash with BLAKE3's IV as its key. The stack: one
+// entry per set bit of the chunks done while a chunk is begun. With none
+// begun, the input so far ended with a whole subtree of 2^k chunks
+// (1 <= 2^k <= the counter's lowest set bit), whose halves are kept apart
+// in case their parent is the root: the counter less the subtree has one
+// entry per set bit, then come the two halves. So the depth is the counter's
+// bits plus 1 to k, k at most the counter's trailing zeros.
+bool Layout::valid(const Stream& s) noexcept
 {
     const blake3::State& b = s.blake3;
-    store_le64(o, s.length);
-    o += 8;
-    for (int i = 0; i < 8; ++i, o += 4)
-        store_le32(o, b.key[i]);
-    for (int i = 0; i < 8; ++i, o += 4)
-        store_le32(o, b.cv[i]);
-    store_le64(o, b.chunk_counter);
-    o += 8;
-    std::memcpy(o, b.block, b.block_len);
-    std::memset(o + b.block_len, 0, blake3::BLOCK - b.block_len);
-    o += blake3::BLOCK;
-    *o++ = b.block_len;
-    *o++ = b.blocks_done;
-    *o++ = b.flags;
-    *o++ = b.stack_len;
-    const std::size_t used = b.stack_len * blake3::OUT_BYTES;
-    std::memcpy(o, b.stack, used);
-    std::memset(o + used, 0, sizeof b.stack - used);
-}
-
-bool decode(const std::uint8_t* in, Stream& s) noexcept
-{
-    blake3::State& b = s.blake3;
-    const std::uint64_t length = load_le64(in);
-    if (length == 0 || length > MAX_DIGEST)
+    if (b.blocks_done > 0 && b.block_len == 0)
         return false;
-    s.length = static_cast<std::size_t>(length);
-    in += 8;
-    for (int i = 0; i < 8; ++i, in += 4)
-        b.key[i] = load_le32(in);
-    for (int i = 0; i < 8; ++i, in += 4)
-        b.cv[i] = load_le32(in);
-    b.chunk_counter = load_le64(in);
-    in += 8;
-    const std::uint8_t* block = in;
-    in += blake3::BLOCK;
-    b.block_len = in[0];
-    b.blocks_done = in[1];
-    b.flags = in[2];
-    b.stack_len = in[3];
-    in += 4;
-    // Only states the tree can reach: a chunk of at most 1024 bytes, a
-    // known mode, and a stack of one entry per set bit of the chunks done,
-    // or, with no chunk begun, one more: the halves of a whole subtree that
-    // may yet be the root. Inputs stop short of 2^64 bytes, 2^54 chunks.
-    const unsigned bits = static_cast<unsigned>(std::popcount(b.chunk_counter));
-    const bool empty_chunk = b.block_len == 0 && b.blocks_done == 0;
-    const bool stack_ok = empty_chunk ? (b.chunk_counter == 0 ? b.stack_len == 0 : b.stack_len == bits + 1)
-                                      : b.stack_len == bits;
-    if (b.block_len > blake3::BLOCK || b.blocks_done >= eb::CHUNK_BLOCKS || (b.blocks_done > 0 && b.block_len == 0) ||
-        (b.flags != 0 && b.flags != eb::KEYED_HASH) || b.chunk_counter >= (std::uint64_t{1} << 54) ||
-        b.stack_len > blake3::MAX_DEPTH || !stack_ok)
+    if (b.blocks_done == 0 && std::memcmp(b.cv, b.key, sizeof b.cv) != 0)
         return false;
-    for (std::size_t i = b.block_len; i < blake3::BLOCK; ++i)
-        if (block[i] != 0)
-            return false;
-    std::memcpy(b.block, block, blake3::BLOCK);
-    const std::size_t used = b.stack_len * blake3::OUT_BYTES;
-    for (std::size_t i = used; i < sizeof b.stack; ++i)
-        if (in[i] != 0)
-            return false;
-    std::memcpy(b.stack, in, used);
-    return true;
+    if (b.flags != 0 && b.flags != eb::KEYED_HASH)
+        return false;
+    if (b.flags == 0 && std::memcmp(b.key, eb::IV, sizeof b.key) != 0)
+        return false;
+    const auto bits = static_cast<std::size_t>(std::popcount(b.chunk_counter));
+    if (b.block_len > 0 || b.blocks_done > 0)
+        return b.stack_len == bits;
+    if (b.chunk_counter == 0)
+        return b.stack_len == 0;
+    const auto zeros = static_cast<std::size_t>(std::countr_zero(b.chunk_counter));
+    return b.stack_len >= bits + 1 && b.stack_len <= bits + zeros;
 }
 
 }  // namespace qav::blake3_family

@@ -74,62 +74,42 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 
 // In a context: the digest length and the held-back count (8 bytes each),
 // the state words (h, t, f), the held-back block then zeros; little-endian.
+// Before the final block the counter t has counted whole blocks, none
+// while no byte is held back, and the flags f are clear.
 template <class A>
-inline constexpr std::size_t STREAM_SIZE =
-    16 + sizeof(typename A::Engine::Word) * A::Engine::STATE_WORDS + A::Engine::BLOCK;
-
-template <class A>
-void encode(const Stream& s, std::uint8_t* o) noexcept
-{
+struct Layout {
     using E = typename A::Engine;
-    const auto& b = member_of<A>(s);
-    store_le64(o, b.digest);
-    store_le64(o + 8, b.have);
-    o += 16;
-    for (std::size_t i = 0; i < E::STATE_WORDS; ++i, o += sizeof(typename E::Word)) {
-        if constexpr (sizeof(typename E::Word) == 8)
-            store_le64(o, b.state[i]);
-        else
-            store_le32(o, b.state[i]);
+    using Word = typename E::Word;
+    static constexpr std::size_t SIZE = 16 + sizeof(Word) * E::STATE_WORDS + E::BLOCK;
+    static constexpr std::size_t DIGEST = A::DIGEST;
+    template <class C, class S>
+    static void fields(C& c, S& s) noexcept
+    {
+        auto& b = member_of<A>(s);
+        c.number(b.digest, 8, 1, E::MAX_DIGEST);
+        c.number(b.have, 8, 0, E::BLOCK);
+        c.words(b.state, E::STATE_WORDS);
+        c.tail(b.block, E::BLOCK, b.have);
     }
-    std::memcpy(o, b.block, b.have);
-    std::memset(o + b.have, 0, E::BLOCK - b.have);
-}
-
-template <class A>
-bool decode(const std::uint8_t* in, Stream& s) noexcept
-{
-    using E = typename A::Engine;
-    auto& b = member_of<A>(s);
-    const std::uint64_t digest = load_le64(in), have = load_le64(in + 8);
-    if (digest == 0 || digest > E::MAX_DIGEST || have > E::BLOCK)
-        return false;
-    b.digest = static_cast<std::uint32_t>(digest);
-    b.have = static_cast<std::uint32_t>(have);
-    s.length = b.digest;
-    in += 16;
-    for (std::size_t i = 0; i < E::STATE_WORDS; ++i, in += sizeof(typename E::Word)) {
-        if constexpr (sizeof(typename E::Word) == 8)
-            b.state[i] = load_le64(in);
-        else
-            b.state[i] = load_le32(in);
+    static bool valid(const Stream& s) noexcept
+    {
+        const auto& b = member_of<A>(s);
+        const bool counted_whole = b.state[8] % E::BLOCK == 0;
+        const bool none_before = b.have > 0 || (b.state[8] == 0 && b.state[9] == 0);
+        return counted_whole && none_before && b.state[10] == 0 && b.state[11] == 0;
     }
-    for (std::size_t i = b.have; i < E::BLOCK; ++i)
-        if (in[i] != 0)
-            return false;
-    std::memcpy(b.block, in, E::BLOCK);
-    return true;
-}
+    static void derive(Stream& s) noexcept { s.length = member_of<A>(s).digest; }
+};
 
 template <class A>
 constexpr Algorithm row() noexcept
 {
     using E = typename A::Engine;
-    static_assert(STREAM_SIZE<A> <= MAX_STREAM);
+    static_assert(Layout<A>::SIZE <= MAX_STREAM);
     return {A::NAMES,       A::ID,          E::BLOCK,       A::DIGEST,    text_size(TextForm::hex, A::DIGEST),
-            TextForm::hex,  8,              8 * E::MAX_DIGEST, 8,         STREAM_SIZE<A>,
+            TextForm::hex,  8,              8 * E::MAX_DIGEST, 8,         &CODEC_OF<Layout<A>>,
             init<A>,        update<A>,      final<A>,       digest_text<A>, digest<A>,
-            encode<A>,      decode<A>,      true,           keyed_init<A>};
+            true,           keyed_init<A>};
 }
 
 }  // namespace blake2_family
@@ -160,8 +140,6 @@ void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept;
 void final(Stream& s, std::uint8_t* out) noexcept;
 void digest(const std::uint8_t* p, std::size_t n, std::size_t length, std::uint8_t* out) noexcept;
 void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept;
-void encode(const Stream& s, std::uint8_t* out) noexcept;
-bool decode(const std::uint8_t* in, Stream& s) noexcept;
 
 // Whole subtrees of the tree, a segment each, on threads of their own.
 extern const Split SPLIT;
@@ -170,7 +148,28 @@ extern const Split SPLIT;
 // chaining value (8 words each), the chunk counter (8 bytes), the chunk's
 // pending block then zeros, its length, the blocks done, the flags and
 // the stack's depth (a byte each), the stack's entries then zeros.
-inline constexpr std::size_t STREAM_SIZE = 8 + 64 + 8 + blake3::BLOCK + 4 + blake3::MAX_DEPTH * blake3::OUT_BYTES;
+struct Layout {
+    static constexpr std::size_t SIZE = 8 + 64 + 8 + blake3::BLOCK + 4 + blake3::MAX_DEPTH * blake3::OUT_BYTES;
+    static constexpr std::size_t DIGEST = 32;
+    // Inputs stop short of 2^64 bytes: 2^54 chunks.
+    static constexpr std::uint64_t MAX_CHUNKS = (std::uint64_t{1} << 54) - 1;
+    template <class C, class S>
+    static void fields(C& c, S& s) noexcept
+    {
+        auto& b = s.blake3;
+        c.number(s.length, 8, 1, MAX_DIGEST);
+        c.words(b.key, 8);
+        c.words(b.cv, 8);
+        c.number(b.chunk_counter, 8, 0, MAX_CHUNKS);
+        c.tail(b.block, blake3::BLOCK, b.block_len);
+        c.number(b.block_len, 1, 0, blake3::BLOCK);
+        c.number(b.blocks_done, 1, 0, engine::blake3::CHUNK_BLOCKS - 1);
+        c.number(b.flags, 1, 0, 0xFF);
+        c.number(b.stack_len, 1, 0, blake3::MAX_DEPTH);
+        c.tail(&b.stack[0][0], sizeof b.stack, std::size_t{b.stack_len} * blake3::OUT_BYTES);
+    }
+    static bool valid(const Stream& s) noexcept;
+};
 
 }  // namespace blake3_family
 
@@ -181,12 +180,11 @@ struct Blake3 {
     static constexpr Algorithm row() noexcept
     {
         using namespace blake3_family;
-        static_assert(STREAM_SIZE <= MAX_STREAM);
+        static_assert(Layout::SIZE <= MAX_STREAM);
         return {NAMES,         ID,     blake3::BLOCK, DIGEST,      text_size(TextForm::hex, DIGEST),
-                TextForm::hex, 8,      8 * MAX_DIGEST, 8,          STREAM_SIZE,
+                TextForm::hex, 8,      8 * MAX_DIGEST, 8,          &CODEC_OF<Layout>,
                 init,          update, final,         digest_text, digest,
-                encode,        decode, true,          keyed_init,  nullptr,
-                &SPLIT};
+                true,          keyed_init, nullptr,   &SPLIT};
     }
 };
 

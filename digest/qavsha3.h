@@ -52,49 +52,31 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 }
 
 // In a context: the output length and the pending count (8 bytes each),
-// the 25 lanes, the rate's pending bytes then zeros; little-endian.
+// the 25 lanes, the rate's pending bytes then zeros; little-endian. A
+// SHA-3 digest has its one length, SHAKE any that a name may ask for.
 template <class A>
-inline constexpr std::size_t STREAM_SIZE = 16 + 8 * engine::keccak::LANES + A::Sponge::RATE;
-
-template <class A>
-void encode(const Stream& s, std::uint8_t* o) noexcept
-{
-    const auto& k = member_of<A>(s);
-    store_le64(o, s.length);
-    store_le64(o + 8, k.count);
-    o += 16;
-    for (std::size_t i = 0; i < engine::keccak::LANES; ++i, o += 8)
-        store_le64(o, k.state[i]);
-    // Past the pending bytes, zeros: the stream leaves old bytes there.
-    std::memcpy(o, k.pending, k.count);
-    std::memset(o + k.count, 0, A::Sponge::RATE - k.count);
-}
-
-template <class A>
-bool decode(const std::uint8_t* in, Stream& s) noexcept
-{
-    auto& k = member_of<A>(s);
-    const std::uint64_t length = load_le64(in), count = load_le64(in + 8);
-    const bool fixed = A::MAX_BITS == 0;
-    if ((fixed ? length != A::DIGEST : length == 0 || length * 8 > A::MAX_BITS) || count >= A::Sponge::RATE)
-        return false;
-    s.length = static_cast<std::size_t>(length);
-    k.count = static_cast<std::size_t>(count);
-    in += 16;
-    for (std::size_t i = 0; i < engine::keccak::LANES; ++i, in += 8)
-        k.state[i] = load_le64(in);
-    for (std::size_t i = k.count; i < A::Sponge::RATE; ++i)
-        if (in[i] != 0)
-            return false;
-    std::memcpy(k.pending, in, A::Sponge::RATE);
-    return true;
-}
+struct Layout {
+    static constexpr std::size_t SIZE = 16 + 8 * engine::keccak::LANES + A::Sponge::RATE;
+    static constexpr std::size_t DIGEST = A::DIGEST;
+    static constexpr std::size_t MIN_LENGTH = A::MAX_BITS == 0 ? A::DIGEST : 1;
+    static constexpr std::size_t MAX_LENGTH = A::MAX_BITS == 0 ? A::DIGEST : A::MAX_BITS / 8;
+    template <class C, class S>
+    static void fields(C& c, S& s) noexcept
+    {
+        auto& k = member_of<A>(s);
+        c.number(s.length, 8, MIN_LENGTH, MAX_LENGTH);
+        c.number(k.count, 8, 0, A::Sponge::RATE - 1);
+        c.words(k.state, engine::keccak::LANES);
+        c.tail(k.pending, A::Sponge::RATE, k.count);
+    }
+    static bool valid(const Stream&) noexcept { return true; }
+};
 
 // The row of a sponge description.
 template <class A>
 constexpr Algorithm row() noexcept
 {
-    static_assert(STREAM_SIZE<A> <= MAX_STREAM && A::DIGEST <= MAX_DIGEST && A::MAX_BITS <= 8 * MAX_DIGEST);
+    static_assert(Layout<A>::SIZE <= MAX_STREAM && A::DIGEST <= MAX_DIGEST && A::MAX_BITS <= 8 * MAX_DIGEST);
     return {A::NAMES,
             A::ID,
             A::Sponge::RATE,
@@ -104,14 +86,12 @@ constexpr Algorithm row() noexcept
             A::MAX_BITS != 0 ? 8 : 0,
             A::MAX_BITS,
             8,
-            STREAM_SIZE<A>,
+            &CODEC_OF<Layout<A>>,
             init<A>,
             update<A>,
             final<A>,
             digest_text<A>,
             digest<A>,
-            encode<A>,
-            decode<A>,
             A::HMAC,
             nullptr};
 }

@@ -82,27 +82,20 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
     }
 }
 
-// In a context: the checksum's state and the byte count (8 bytes each), little-endian.
-inline constexpr std::size_t STREAM_SIZE = 16;
-
-inline void encode(const Stream& s, std::uint8_t* o) noexcept
-{
-    store_le64(o, s.sum.state);
-    store_le64(o + 8, s.sum.count);
-}
-
+// In a context: the checksum's state and the byte count (8 bytes each),
+// little-endian. The sums' states stay below their moduli: BSD's 16 bits.
 template <class A>
-bool decode(const std::uint8_t* in, Stream& s) noexcept
-{
-    const std::uint64_t state = load_le64(in);
-    // The sums' states stay below their moduli: BSD's 16 bits.
-    if (state > 0xFFFFFFFFu || (A::BITS16 && state > 0xFFFFu))
-        return false;
-    s.length = A::DIGEST;
-    s.sum.state = static_cast<std::uint32_t>(state);
-    s.sum.count = load_le64(in + 8);
-    return true;
-}
+struct Layout {
+    static constexpr std::size_t SIZE = 16;
+    static constexpr std::size_t DIGEST = A::DIGEST;
+    template <class C, class S>
+    static void fields(C& c, S& s) noexcept
+    {
+        c.number(s.sum.state, 8, 0, A::BITS16 ? 0xFFFFu : 0xFFFFFFFFu);
+        c.number(s.sum.count, 8, 0, ~std::uint64_t{0});
+    }
+    static bool valid(const Stream&) noexcept { return true; }
+};
 
 // The CRCs split: a segment's CRC register from zero, joined by moving
 // the register so far past the segment's bytes (qavcrc_shift.h).
@@ -139,10 +132,9 @@ template <class A>
 constexpr Algorithm row() noexcept
 {
     return {A::NAMES,  A::ID,     0,          A::DIGEST,        text_size(A::FORM, A::DIGEST),
-            A::FORM,   0,         0,          0,                STREAM_SIZE,
+            A::FORM,   0,         0,          0,                &CODEC_OF<Layout<A>>,
             init<A>,   update<A>, final<A>,   digest_text<A>,   digest<A>,
-            encode,    decode<A>, false,      nullptr,          nullptr,
-            split_of<A>()};
+            false,     nullptr,   nullptr,    split_of<A>()};
 }
 
 }  // namespace sum_family

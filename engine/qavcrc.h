@@ -54,6 +54,20 @@ struct Cksum {
     static Word final(Word state, std::uint64_t length) noexcept;
 };
 
+// CRC-32C (Castagnoli, RFC 3720, B.4, as iSCSI, ext4 and Btrfs compute
+// it): reflected over 0x1EDC6F41, preset to all ones, complemented at the
+// end. The package's contexts carry it as their check.
+struct Crc32c {
+    using Word = std::uint32_t;
+    static constexpr std::size_t STATE_WORDS = 1;
+    static constexpr std::size_t BLOCK = 1;
+    static constexpr Word INIT = 0xFFFFFFFFu;
+    static Compress<Word> chosen;
+    static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen(state, bytes, n); }
+    static const std::span<const Variant<Word>> variants;
+    static constexpr Word final(Word state) noexcept { return ~state; }
+};
+
 // BSD sum: per byte, rotate the 16-bit sum right by one and add the byte.
 // State: the 16-bit sum (in a 32-bit word). `sum -r` prints
 // "%05u %5u" of the sum and the count of 1024-byte blocks, rounded up.
@@ -115,6 +129,11 @@ void compress_vpclmul(std::uint32_t* state, const std::uint8_t* bytes, std::size
 void compress_pmull(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
     __asm__("qav_cksum_pmull");
 }  // namespace cksum
+
+namespace crc32c {
+void compress_portable(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+    __asm__("qav_crc32c_portable");
+}  // namespace crc32c
 
 namespace bsdsum {
 void compress_portable(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept

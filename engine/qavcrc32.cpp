@@ -1,6 +1,7 @@
-// CRC-32 (ISO 3309, as zlib and gzip, RFC 1952, compute it) and the POSIX
-// cksum CRC (IEEE Std 1003.1, cksum): the portable engines, slicing-by-16
-// over three stretches at once, and the lists of their CPU variants.
+// CRC-32 (ISO 3309, as zlib and gzip, RFC 1952, compute it), the POSIX
+// cksum CRC (IEEE Std 1003.1, cksum) and CRC-32C (RFC 3720, B.4): the
+// portable engines, slicing-by-16 over three stretches at once, and the
+// lists of their CPU variants.
 #include "qavcrc.h"
 #include "qavbytes.h"
 #include "qavcrc_fold.h"
@@ -8,8 +9,12 @@
 namespace qav::engine {
 namespace {
 
-constexpr crcmath::Tables REFLECTED = crcmath::tables<true>();
-constexpr crcmath::Tables NORMAL = crcmath::tables<false>();
+// The Castagnoli polynomial, 0x1EDC6F41; reflected, 0x82F63B78.
+constexpr std::uint32_t CASTAGNOLI = 0x1EDC6F41u;
+
+template <bool Reflected, std::uint32_t Poly>
+constexpr crcmath::Tables TABLES = crcmath::tables<Reflected, Poly>();
+constexpr const crcmath::Tables& NORMAL = TABLES<false, crcmath::POLY>;
 
 // The register after W words of message (its first word already holding the
 // register), each byte looked up in the table of its distance from the end.
@@ -30,21 +35,18 @@ QAV_INLINE std::uint32_t slice(const crcmath::Tables& t, std::uint32_t c, const 
 // The register after some zero bytes, looked up by byte of the register.
 using Shift = std::array<std::array<std::uint32_t, 256>, 4>;
 
-constexpr std::uint32_t rev32(std::uint32_t v) noexcept
-{
-    return static_cast<std::uint32_t>(crcmath::rev64(v) >> 32);
-}
+using crcmath::rev32;
 
-template <bool Reflected>
+template <bool Reflected, std::uint32_t Poly>
 constexpr Shift shift_tables(unsigned zeros) noexcept
 {
     // What each register bit alone becomes: x^i (bit 31 - i when reflected)
     // times x^(8 zeros), modulo P.
     std::uint32_t bit[32] = {};
-    std::uint32_t v = crcmath::xpow(8 * zeros);
+    std::uint32_t v = crcmath::xpow(8 * zeros, Poly);
     for (int i = 0; i < 32; ++i) {
         bit[Reflected ? 31 - i : i] = Reflected ? rev32(v) : v;
-        v = (v & 0x80000000u) ? (v << 1) ^ crcmath::POLY : v << 1;
+        v = (v & 0x80000000u) ? (v << 1) ^ Poly : v << 1;
     }
     Shift t{};
     for (int j = 0; j < 4; ++j)
@@ -64,13 +66,15 @@ QAV_INLINE std::uint32_t shift(const Shift& t, std::uint32_t r) noexcept
 // lookups, so that their latencies overlap; a CRC is linear, so the first
 // two registers are carried over the stretches after them and added.
 constexpr std::size_t SEGMENT = 256;
-constexpr Shift SHIFT1[2] = {shift_tables<false>(SEGMENT), shift_tables<true>(SEGMENT)};
-constexpr Shift SHIFT2[2] = {shift_tables<false>(2 * SEGMENT), shift_tables<true>(2 * SEGMENT)};
+template <bool Reflected, std::uint32_t Poly>
+constexpr Shift SHIFT1 = shift_tables<Reflected, Poly>(SEGMENT);
+template <bool Reflected, std::uint32_t Poly>
+constexpr Shift SHIFT2 = shift_tables<Reflected, Poly>(2 * SEGMENT);
 
-template <bool Reflected>
+template <bool Reflected, std::uint32_t Poly = crcmath::POLY>
 QAV_INLINE std::uint32_t portable(std::uint32_t c, const std::uint8_t* p, std::size_t n) noexcept
 {
-    const auto& t = Reflected ? REFLECTED : NORMAL;
+    const auto& t = TABLES<Reflected, Poly>;
     for (; n >= 3 * SEGMENT; n -= 3 * SEGMENT, p += 3 * SEGMENT) {
         std::uint32_t a = c, b = 0, d = 0;
         for (std::size_t i = 0; i < SEGMENT; i += 16) {
@@ -78,7 +82,7 @@ QAV_INLINE std::uint32_t portable(std::uint32_t c, const std::uint8_t* p, std::s
             b = slice<Reflected, 4>(t, b, p + SEGMENT + i);
             d = slice<Reflected, 4>(t, d, p + 2 * SEGMENT + i);
         }
-        c = shift(SHIFT2[Reflected], a) ^ shift(SHIFT1[Reflected], b) ^ d;
+        c = shift(SHIFT2<Reflected, Poly>, a) ^ shift(SHIFT1<Reflected, Poly>, b) ^ d;
     }
     for (; n >= 16; n -= 16, p += 16)
         c = slice<Reflected, 4>(t, c, p);
@@ -102,6 +106,11 @@ void crc32b::compress_portable(std::uint32_t* state, const std::uint8_t* p, std:
 void cksum::compress_portable(std::uint32_t* state, const std::uint8_t* p, std::size_t n) noexcept
 {
     *state = portable<false>(*state, p, n);
+}
+
+void crc32c::compress_portable(std::uint32_t* state, const std::uint8_t* p, std::size_t n) noexcept
+{
+    *state = portable<true, CASTAGNOLI>(*state, p, n);
 }
 
 Cksum::Word Cksum::final(Word state, std::uint64_t length) noexcept
@@ -133,15 +142,22 @@ constexpr Variant<std::uint32_t> CKSUM_VARIANTS[] = {
 #endif
     {"cksum_portable", cksum::compress_portable, 0},
 };
+
+constexpr Variant<std::uint32_t> CRC32C_VARIANTS[] = {
+    {"crc32c_portable", crc32c::compress_portable, 0},
+};
 }  // namespace
 
 const std::span<const Variant<std::uint32_t>> Crc32b::variants = CRC32B_VARIANTS;
 constinit Compress<std::uint32_t> Crc32b::chosen = crc32b::compress_portable;
 const std::span<const Variant<std::uint32_t>> Cksum::variants = CKSUM_VARIANTS;
 constinit Compress<std::uint32_t> Cksum::chosen = cksum::compress_portable;
+const std::span<const Variant<std::uint32_t>> Crc32c::variants = CRC32C_VARIANTS;
+constinit Compress<std::uint32_t> Crc32c::chosen = crc32c::compress_portable;
 namespace {
 const Chooser<Crc32b> choose_crc32b;
 const Chooser<Cksum> choose_cksum;
+const Chooser<Crc32c> choose_crc32c;
 }  // namespace
 
 }  // namespace qav::engine

@@ -1,6 +1,7 @@
 // The arithmetic behind the CRC engines over P = x^32 + 0x04C11DB7, shared by
 // the portable form and the carry-less multiply variants: the byte tables
-// and the folding constants, all computed at compile time.
+// and the folding constants, all computed at compile time. The byte
+// tables also take CRC-32C's polynomial.
 //
 // A polynomial is a word whose bit i is the coefficient of x^i. The
 // reflected CRC (CRC32B) keeps its register and the message bit-reversed:
@@ -18,12 +19,12 @@ constexpr std::uint32_t POLY = 0x04C11DB7u;        // P without its x^32 term
 constexpr std::uint64_t POLY33 = 0x104C11DB7ull;   // P
 constexpr std::uint32_t POLY_REFLECTED = 0xEDB88320u;
 
-// x^k mod P.
-constexpr std::uint32_t xpow(unsigned k) noexcept
+// x^k mod P, or mod another polynomial of degree 32 given without its x^32.
+constexpr std::uint32_t xpow(unsigned k, std::uint32_t poly = POLY) noexcept
 {
     std::uint32_t r = 1;
     for (unsigned i = 0; i < k; ++i)
-        r = (r & 0x80000000u) ? (r << 1) ^ POLY : r << 1;
+        r = (r & 0x80000000u) ? (r << 1) ^ poly : r << 1;
     return r;
 }
 
@@ -84,21 +85,24 @@ constexpr Reduce reduce() noexcept
         return {xpow(96), xpow(64), barrett_mu(), POLY33};
 }
 
+constexpr std::uint32_t rev32(std::uint32_t v) noexcept { return static_cast<std::uint32_t>(rev64(v) >> 32); }
+
 // Slicing-by-16: table k maps a byte to the register change it makes with k
-// zero bytes after it.
+// zero bytes after it. The tables serve any polynomial of degree 32, CRC-32C's too.
 using Tables = std::array<std::array<std::uint32_t, 256>, 16>;
 
-template <bool Reflected>
+template <bool Reflected, std::uint32_t Poly = POLY>
 constexpr Tables tables() noexcept
 {
+    static_assert(Poly != POLY || rev32(POLY) == POLY_REFLECTED);
     Tables t{};
     for (std::uint32_t b = 0; b < 256; ++b) {
         std::uint32_t c = Reflected ? b : b << 24;
         for (int i = 0; i < 8; ++i) {
             if constexpr (Reflected)
-                c = (c & 1) ? (c >> 1) ^ POLY_REFLECTED : c >> 1;
+                c = (c & 1) ? (c >> 1) ^ rev32(Poly) : c >> 1;
             else
-                c = (c & 0x80000000u) ? (c << 1) ^ POLY : c << 1;
+                c = (c & 0x80000000u) ? (c << 1) ^ Poly : c << 1;
         }
         t[0][b] = c;
     }
