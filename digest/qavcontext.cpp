@@ -36,8 +36,14 @@ std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) 
         o += algo.codec->size;
     }
     const std::size_t n = context_size(algo, p.hmac);
-    store_le32(o, crc32c(reinterpret_cast<const std::uint8_t*>(out), n - CONTEXT_CHECK));
+    seal_context(out, n);
     return n;
+}
+
+void seal_context(char* p, std::size_t n) noexcept
+{
+    auto* o = reinterpret_cast<std::uint8_t*>(p);
+    store_le32(o + n - CONTEXT_CHECK, crc32c(o, n - CONTEXT_CHECK));
 }
 
 const Algorithm* decode_context(const char* p, std::size_t n, Progress& out) noexcept

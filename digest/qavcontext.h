@@ -7,11 +7,16 @@
 //   S bytes   the stream, as the algorithm's row encodes it
 //   S bytes   HMAC only: the outer digest's stream, after its key block
 //   4 bytes   the CRC-32C of all the bytes before it
-// where S is the row's stream size. A Merkle-Damgard stream is the count
-// of bytes digested so far (8 bytes), the state words, and the pending
-// bytes (count mod the block size of them) then zeros to the block's end.
-// A string is a context only when it has exactly this length for its id,
-// its row decodes its streams, and its check holds.
+// where S is the size of the row's stream as its family's layout writes
+// it (qavcodec.h). A Merkle-Damgard stream is the count of bytes digested
+// so far (8 bytes), the state words, and the pending bytes (count mod the
+// block size of them) then zeros to the block's end. A string is a context
+// only when it has exactly this length for its id, its check holds, and
+// its streams decode: every field within its bounds, the bytes past a
+// buffer's fill zero, and the whole a state the stream can reach.
+//
+// A context is the state in the clear: an HMAC's or a keyed hash's holds
+// what its key made, and is as secret as the key.
 //
 // The check finds damage: a CRC-32C differs for any change within 32
 // consecutive bits, so every changed byte and every context relabelled as
@@ -48,6 +53,9 @@ std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) 
 // The algorithm of the context in the n bytes at p, with what it carries
 // in `out`; null, and nothing read past p + n, when they are not a context.
 const Algorithm* decode_context(const char* p, std::size_t n, Progress& out) noexcept;
+
+// Writes the check of the n bytes of a context at p over its last 4.
+void seal_context(char* p, std::size_t n) noexcept;
 
 // CRC-32C (Castagnoli, reflected, as iSCSI and ext4 use it) of n bytes.
 std::uint32_t crc32c(const std::uint8_t* p, std::size_t n) noexcept;
