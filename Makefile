@@ -78,7 +78,7 @@ tsan: deps-test
 fuzz: deps-fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_TESTS=ON \
 	      -DQAV_FUZZ=ON -DQAV_SANITIZE=address,undefined -DQAV_REXX_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target qav_fuzz qav_fuzz_context
+	cmake --build build-fuzz -j $(JOBS) --target qav_fuzz qav_fuzz_context qav_fuzz_fields
 	sh tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 # The suite built for i386, where the host's lengths are 32 bits: the unit
