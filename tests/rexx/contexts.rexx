@@ -2,14 +2,12 @@
    pieces where a block, a chunk or BLAKE3's tree changes shape, each piece
    through QAVDigestUpdate, gives the one-shot digest, for every algorithm,
    plain and keyed. Contexts changed in a field, their check made anew, are
-   refused with error 40 or digest something, and the interpreter goes on.
-   Argument 'short': fewer cuts, for the run under memcheck. */
+   refused with error 40 or digest something, and the interpreter goes on. */
 options NOEXT_COMMANDS_AS_FUNCS
 numeric digits 24
 passed = 0; failed = 0
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call QAVLoadFuncs
-parse arg mode .
 
 algs = 'MD5 MD4 SHA SHA256 SHA512 SHA224 SHA384 SHA512/224 SHA512/256 RIPEMD160 SM3',
        'SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 SHAKE128-2048',
@@ -18,11 +16,6 @@ unkeyed = 'SHAKE128 SHAKE256 SHAKE128-2048 CRC CRC32B BSD SYSV'
 firsts = '1 63 64 65 1023 1024 1025'
 seconds = '1 127 128 129 1024 2047 2048 3072 3073 4095 4096 8192 16383 16384'
 thirds = '1 1024'
-if mode == 'short' then do
-  firsts = '1 64 1024'
-  seconds = '128 2048 4095 16384'
-  thirds = '1'
-end
 msg = ''
 do i = 1 to 80
   msg = msg || xrange('00'x, 'ff'x)
