@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cstring>
 #include <random>
 #include <set>
@@ -34,8 +33,6 @@ struct Form {
     bool keyed;
     std::string label;
 };
-
-void PrintTo(const Form& f, std::ostream* os) { *os << f.label; }
 
 const std::uint8_t KEY[] = "a key of some length, not a block's";
 
@@ -140,14 +137,8 @@ std::vector<std::size_t> boundaries(const Form& f, std::size_t most_chunks)
     return {at.begin(), at.end()};
 }
 
-class ContextSplits : public ::testing::TestWithParam<Form> {
-protected:
-    void SetUp() override { fakehost::reset(); }
-};
-
-TEST_P(ContextSplits, TwoAndThreePiecesAtEveryBoundary)
+void two_and_three_pieces(const Form& f)
 {
-    const Form& f = GetParam();
     const auto cuts = boundaries(f, 16);
     const std::vector<std::uint8_t> m = ref::pattern(cuts.back() * 3, 31);
     // The first and last pieces of three: the small boundaries alone.
@@ -175,10 +166,8 @@ TEST_P(ContextSplits, TwoAndThreePiecesAtEveryBoundary)
     }
 }
 
-TEST_P(ContextSplits, OneMebibyteInRandomPieces)
+void random_pieces(const Form& f, const std::vector<std::uint8_t>& m)
 {
-    const Form& f = GetParam();
-    const std::vector<std::uint8_t> m = ref::pattern(std::size_t{1} << 20, 5);
     std::mt19937 rng(static_cast<std::uint32_t>(std::hash<std::string>{}(f.label)));
     std::uniform_int_distribution<std::size_t> piece(0, 5000);
     Progress p = start(f);
@@ -193,14 +182,26 @@ TEST_P(ContextSplits, OneMebibyteInRandomPieces)
     EXPECT_EQ(finish(f, p), one_shot(f, m.data(), m.size())) << f.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryForm, ContextSplits, ::testing::ValuesIn(kForms),
-                         [](const ::testing::TestParamInfo<Form>& i) {
-                             std::string s = i.param.label;
-                             for (char& c : s)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return s;
-                         });
+// One test over every form rather than one a form: the suite runs each
+// test as a process of its own, and under wine and qemu a process costs.
+TEST(ContextSplits, TwoAndThreePiecesAtEveryBoundaryOfEveryForm)
+{
+    for (const Form& f : kForms) {
+        two_and_three_pieces(f);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(ContextSplits, OneMebibyteInRandomPiecesInEveryForm)
+{
+    const std::vector<std::uint8_t> m = ref::pattern(std::size_t{1} << 20, 5);
+    for (const Form& f : kForms) {
+        random_pieces(f, m);
+        if (HasFatalFailure())
+            return;
+    }
+}
 
 // The states of a form after some lengths of input, the keyed ones with
 // their outer stream too.
