@@ -95,6 +95,7 @@ struct Ring {
     bool waiting = false;     // the caller's thread waits for the oldest
     bool closing = false;     // no more names come
     std::atomic<bool> stop{false};  // a halt: every reader ends after its piece
+    std::atomic<unsigned> open_files{0};  // descriptors the workers hold
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t work = PTHREAD_COND_INITIALIZER;   // a name to take, or closing
     pthread_cond_t ready = PTHREAD_COND_INITIALIZER;  // a result
@@ -210,8 +211,10 @@ int digest_slot(Ring& r, Slot& s, std::uint8_t* buf, sys::Halt* halt = nullptr) 
     int fd = -1;
     int err = buf == nullptr ? ENOMEM : open_for_worker(s.path, fd);
     if (err == 0) {
+        r.open_files.fetch_add(1, std::memory_order_relaxed);
         err = digest_open_file(r.algo, r.length, fd, buf, s.digest, r.stop, halt);
         close(fd);
+        r.open_files.fetch_sub(1, std::memory_order_release);
     }
     return err;
 }
@@ -252,6 +255,7 @@ struct LaneFeed final : LaneSource {
                 continue;
             }
             s->fd = fd;
+            r.open_files.fetch_add(1, std::memory_order_relaxed);
             tag = static_cast<std::size_t>(s - r.slots);
             ++held;
             return true;
@@ -270,6 +274,7 @@ struct LaneFeed final : LaneSource {
         Slot& s = r.slots[tag];
         close(s.fd);
         s.fd = -1;
+        r.open_files.fetch_sub(1, std::memory_order_release);
         if (err == 0)
             std::memcpy(s.digest, digest, r.algo.digest_size);
         --held;
@@ -291,6 +296,27 @@ void* worker(void* arg) noexcept
         finish(r, *s, digest_slot(r, *s, buf));
     sys::free_chunks(buf);
     return nullptr;
+}
+
+// A name for the caller's thread, read as QAVFileDigest reads it, with
+// its own look for a halt. Out of descriptors while the workers hold some
+// (their lanes hold many), it tries again as they let theirs go, looking
+// for a halt between tries; with none held by the workers, nothing will
+// free one, and the file fails at once with its errno.
+int serial_digest(Ring& r, Slot& s, sys::Halt& halt) noexcept
+{
+    constexpr int TRIES = 2000;
+    for (int tries = 0;; ++tries) {
+        halt.release();
+        const int err = digest_file(r.algo, s.path, s.digest, r.length, 1);
+        halt.hold();
+        if ((err != EMFILE && err != ENFILE) || tries == TRIES || r.open_files.load(std::memory_order_acquire) == 0)
+            return err;
+        if (halted(r.stop, &halt) != 0)
+            return EINTR;
+        const timespec pause{0, 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 // Everything on the caller's thread, one file after another; a halt
@@ -425,20 +451,9 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
         for (; i < end && go_on; ++i) {
             Slot& s = r.slots[i % r.size];
             if (s.state == State::serial) {
-                // Read as QAVFileDigest reads, with its own look for a halt.
                 if (halted(r.stop, &halt) != 0)
                     break;
-                halt.release();
-                s.err = digest_file(algo, s.path, s.digest, length, 1);
-                // Out of descriptors while the workers' lanes still hold
-                // theirs: they let them go once the ring is full, so try
-                // again a while.
-                for (int tries = 0; (s.err == EMFILE || s.err == ENFILE) && tries < 2000; ++tries) {
-                    const timespec pause{0, 1000 * 1000};
-                    nanosleep(&pause, nullptr);
-                    s.err = digest_file(algo, s.path, s.digest, length, 1);
-                }
-                halt.hold();
+                s.err = serial_digest(r, s, halt);
                 if (s.err == EINTR) {
                     r.stop.store(true, std::memory_order_relaxed);
                     break;

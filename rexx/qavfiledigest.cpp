@@ -21,6 +21,8 @@ QAV_ENTRY(QAVFileDigest)
     if (!form_arg(argc, argv, 3, form))
         return RC_FORM;
     const bool reason = argc > 2 && argv[2].strptr != nullptr && argv[2].strlength > 0;
+    if (reason && !variable_name_ok(argv[2].strptr, argv[2].strlength))
+        return RC_VARIABLE;
 
     // The name as the system takes it: NUL-terminated, so a name with a
     // NUL in it names no file.

@@ -29,7 +29,7 @@ struct StemName {
         std::size_t n = arg.strptr != nullptr ? arg.strlength : 0;
         if (n > 0 && arg.strptr[n - 1] == '.')
             --n;
-        if (n == 0 || n + 1 + 20 >= sizeof text)
+        if (n == 0 || n + 1 + 20 >= sizeof text || !variable_name_ok(arg.strptr, n))
             return false;
         for (std::size_t i = 0; i < n; ++i)
             text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(arg.strptr[i])));
@@ -44,26 +44,6 @@ struct StemName {
         return text;
     }
 };
-
-// A whole number from 0 on, in decimal with blanks around it as REXX
-// allows: false for anything else.
-bool whole_number(const char* s, std::size_t n, std::size_t& value) noexcept
-{
-    std::size_t i = 0;
-    while (i < n && s[i] == ' ')
-        ++i;
-    while (n > i && s[n - 1] == ' ')
-        --n;
-    if (i == n || n - i > 15)
-        return false;
-    value = 0;
-    for (; i < n; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-        value = value * 10 + static_cast<std::size_t>(s[i] - '0');
-    }
-    return true;
-}
 
 struct Caller final : BatchCaller {
     const Algorithm& algo;

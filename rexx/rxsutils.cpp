@@ -69,4 +69,79 @@ Fetched fetch_variable(const char* name, std::size_t namelen, char* buf, std::si
     return Fetched::value;
 }
 
+bool whole_number(const char* s, std::size_t n, std::size_t& value) noexcept
+{
+    constexpr std::uint64_t MOST = 1000000000000000;  // 10^15: far past any count
+    std::size_t i = 0;
+    auto blanks = [&] {
+        while (i < n && s[i] == ' ')
+            ++i;
+    };
+    auto digit = [&] { return i < n && s[i] >= '0' && s[i] <= '9'; };
+    blanks();
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i++] == '-';
+        blanks();
+    }
+    // The significant digits, without leading zeros, and the place of the
+    // decimal point among them.
+    char sig[32];
+    std::size_t k = 0, seen = 0;
+    long point = 0;
+    bool dropped = false;  // a nonzero digit past the room kept
+    for (bool fraction = false;; ++i) {
+        if (i < n && s[i] == '.' && !fraction) {
+            fraction = true;
+            continue;
+        }
+        if (!digit())
+            break;
+        ++seen;
+        if (k == 0 && s[i] == '0') {
+            point -= fraction;
+            continue;
+        }
+        if (k < sizeof sig)
+            sig[k++] = s[i];
+        else
+            dropped = dropped || s[i] != '0';
+        point += !fraction;
+    }
+    if (seen == 0)
+        return false;
+    if (i < n && (s[i] == 'E' || s[i] == 'e')) {
+        ++i;
+        bool down = false;
+        if (i < n && (s[i] == '+' || s[i] == '-'))
+            down = s[i++] == '-';
+        if (!digit())
+            return false;
+        long e = 0;
+        for (; digit(); ++i)
+            if (e < 100000)
+                e = e * 10 + (s[i] - '0');
+        point += down ? -e : e;
+    }
+    blanks();
+    if (i != n)
+        return false;
+    if (k == 0) {
+        value = 0;
+        return true;
+    }
+    std::size_t len = k;
+    while (len > 0 && sig[len - 1] == '0')
+        --len;
+    if (dropped || static_cast<long>(len) > point || negative || point > 16)
+        return false;
+    std::uint64_t v = 0;
+    for (long d = 0; d < point; ++d)
+        v = v * 10 + (static_cast<std::size_t>(d) < len ? static_cast<std::uint64_t>(sig[d] - '0') : 0);
+    if (v > MOST || v > static_cast<std::size_t>(-1))
+        return false;
+    value = static_cast<std::size_t>(v);
+    return true;
+}
+
 }  // namespace qav

@@ -77,4 +77,20 @@ enum class Fetched { value, unset, too_long, refused };
 Fetched fetch_variable(const char* name, std::size_t namelen, char* buf, std::size_t size,
                        std::size_t& length) noexcept;
 
+// Whether a program could assign to the name: not one that starts with a
+// digit or a period, which is a constant symbol. Regina's variable pool
+// takes such a name without a word and sets what no program can read;
+// ooRexx refuses it, and the pool refuses what is no symbol under both.
+inline bool variable_name_ok(const char* name, std::size_t n) noexcept
+{
+    return name != nullptr && n > 0 && name[0] != '.' && (name[0] < '0' || name[0] > '9');
+}
+
+// A whole number from 0 on, written as REXX writes numbers and as
+// datatype(s, 'W') takes them: blanks around it and after its sign, a
+// fraction of zeros, an exponent ('2', ' 2 ', '+2', '2.0', '1E1',
+// '20E-1'). False for anything else (a fraction that only rounds away is
+// none, as Regina's datatype says), and for one past 10^15.
+bool whole_number(const char* s, std::size_t n, std::size_t& value) noexcept;
+
 }  // namespace qav

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -287,6 +288,43 @@ TEST_F(DigestFiles, FewDescriptorsStillGiveEveryDigest)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a file failed, 2: a wrong digest, 3: no limit could be set";
+}
+
+// With every descriptor taken, nothing the batch does frees one: each
+// file fails with "Too many open files" at once, on one thread or many,
+// where it used to be tried again for some 2 seconds a file.
+TEST_F(DigestFiles, NoDescriptorFreeFailsEachFileAtOnce)
+{
+    std::vector<std::string> list;
+    for (int i = 0; i < 10; ++i)
+        list.push_back(file("n" + std::to_string(i), 100, static_cast<std::uint32_t>(i)));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit lim{static_cast<rlim_t>(open_fds() + 8), static_cast<rlim_t>(open_fds() + 8)};
+        if (setrlimit(RLIMIT_NOFILE, &lim) != 0)
+            _exit(3);
+        while (open("/dev/null", O_RDONLY) >= 0) {
+        }
+        for (const char* threads : {"1", "2", "8"}) {
+            names(list);
+            const auto t0 = std::chrono::steady_clock::now();
+            if (batch("MD5", threads) != "10")
+                _exit(1);
+            // Far below the 20 s of the retries, far above a loaded machine's delay.
+            if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(2))
+                _exit(4);
+            for (std::size_t i = 1; i <= list.size(); ++i)
+                if (var("WHY." + std::to_string(i)) != "Too many open files")
+                    _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not every file failed, 2: another reason, 3: no limit could be set, "
+                                         "4: it took more than 2 s";
 }
 
 // What is refused, with nothing set: no names.0, one that is no whole

@@ -144,3 +144,30 @@ TEST_F(ResultStrings, SetNullLeavesANullPointerNull)
 }
 
 }  // namespace
+
+// Counts as REXX writes whole numbers, and what is none; the REXX scripts
+// compare the same with the interpreters' own datatype(x, 'W').
+TEST(WholeNumbers, AsRexxWritesThem)
+{
+    const std::pair<const char*, long long> cases[] = {
+        {"2", 2}, {" 2 ", 2}, {"+2", 2}, {"+ 2", 2}, {"2.", 2}, {"2.0", 2}, {"2.000", 2}, {"02", 2},
+        {"1E1", 10}, {"1e1", 10}, {"20E-1", 2}, {".2E1", 2}, {"2.00E+0", 2}, {"0", 0}, {"-0", 0},
+        {"0.0", 0}, {"000", 0}, {"1E15", 1000000000000000LL},
+        {"123456789", 123456789},
+        // What is none: a fraction, a negative, no digits, a broken exponent, inner blanks.
+        {"2.5", -1}, {"-1", -1}, {"-2.0", -1}, {"", -1}, {" ", -1}, {".", -1}, {"+", -1}, {"1E", -1},
+        {"E1", -1}, {"1E+", -1}, {"2 0", -1}, {"0x2", -1}, {"2..0", -1}, {"1E-1", -1}, {"1E16", -1},
+        {"2.00000001", -1}, {"2.0000000001", -1}, {"1 E1", -1}, {"\t2", -1},
+        {"1000000000000001", -1},
+    };
+    for (const auto& [text, want] : cases) {
+        std::size_t v = 12345;
+        const bool ok = qav::whole_number(text, std::strlen(text), v);
+        if (want < 0 || static_cast<unsigned long long>(want) > static_cast<std::size_t>(-1)) {
+            EXPECT_FALSE(ok) << "'" << text << "' taken as " << v;
+        } else {
+            EXPECT_TRUE(ok) << "'" << text << "'";
+            EXPECT_EQ(v, static_cast<std::size_t>(want)) << "'" << text << "'";
+        }
+    }
+}

@@ -54,6 +54,41 @@ call eq 'reason emptied', why, ''
 call eq 'reason in a procedure', inproc(), 'No such file or directory'
 call eq 'no such variable name', errorof("QAVFileDigest('/', 'MD5', 'a+b')"), 40
 
+/* A name no program could set (a constant symbol: a digit or a period
+   first) is refused (448, error 40) before anything is read or set, as
+   every other name the interpreter refuses. */
+parse source . . self
+l.0 = 1; l.1 = self
+drop s. rs.
+call eq 'reason into a constant', errorof("QAVFileDigest('/nonexistent/x', 'MD5', '9')"), 40
+call eq 'reason into .x', errorof("QAVFileDigest('/nonexistent/x', 'MD5', '.x')"), 40
+call eq 'sums into 9.', errorof("QAVDigestFiles('l.', '9.', 'MD5', 'rs.')"), 40
+call eq 'reasons into 3a.', errorof("QAVDigestFiles('l.', 's.', 'MD5', '3a.')"), 40
+call eq 'names from 9.', errorof("QAVDigestFiles('9.', 's.', 'MD5')"), 40
+call eq 'nothing set by them', symbol('s.0') symbol('rs.1'), 'LIT LIT'
+call eq 'a compound with a number for a tail', QAVDigestFiles('l.', 's.9.', 'MD5', 'rs.9.'), 0
+call eq 'its sum', s.9.1, QAVFileDigest(self, 'MD5')
+
+/* A count is any REXX whole number, as datatype(x, 'W') says, and
+   nothing else: names.0, and the thread count from 1 on. */
+counts = '2|2.0|1E1|+2|2.|20E-1|.2E1|02|2.00E+0|0|-0|2.5|-1|1E|E1|2 0|0x2|.|1E-1|2.00000001'
+counts = counts || '| 2 |+ 2'
+do l = 1 to 20
+  l.l = self
+end
+do while counts \== ''
+  parse var counts c '|' counts
+  whole = datatype(c, 'W')
+  if whole then whole = c >= 0 & c <= 20
+  l.0 = c
+  call eq 'names.0 =' '['c']', errorof("QAVDigestFiles('l.', 's.', 'MD5')") == 0, whole
+  if whole then call eq 'names.0 =' '['c'] files', s.0, c % 1
+  l.0 = 1
+  whole = datatype(c, 'W')
+  if whole then whole = c >= 1
+  call eq 'threads' '['c']', errorof("QAVDigestFiles('l.', 's.', 'MD5', , , c)") == 0, whole
+end
+
 /* QAVDropFuncs withdraws every name. ooRexx still knows the routines
    this program called, in a table of its own, and they still answer,
    until RxFuncDrop. */
@@ -87,7 +122,7 @@ inproc: procedure
   call QAVFileDigest '/nonexistent/y', , 'local'
   return local
 
-errorof: procedure expose ctx
+errorof: procedure expose ctx l. s. rs. c
   signal on syntax name caught
   interpret 'x =' arg(1)
   return 0
