@@ -65,6 +65,10 @@ std::uint8_t* alloc_chunks(std::size_t count) noexcept;
 void free_chunks(std::uint8_t* buf) noexcept;
 // Opens path to read its bytes as they are: 0 and the descriptor in fd, or the errno.
 int open_file(const char* path, int& fd) noexcept;
+// Writes the n bytes at p to descriptor fd, all of them, again after an
+// interrupted or short write: 0, or the errno of the write that failed,
+// with `done` the bytes written before it.
+int write_all(int fd, const char* p, std::size_t n, std::size_t& done) noexcept;
 // Whether read_at can read a file at an offset without moving its offset
 // (pread): not on Windows, whose reads are then all in turn.
 bool positioned_reads() noexcept;

@@ -187,6 +187,21 @@ int sys::Halt::wait_readable(int fd) noexcept
     }
 }
 
+int sys::write_all(int fd, const char* p, std::size_t n, std::size_t& done) noexcept
+{
+    for (done = 0; done < n;) {
+        const ssize_t k = write(fd, p + done, n - done);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k < 0)
+            return errno;
+        if (k == 0)
+            return EIO;  // a write that takes nothing and says no error
+        done += static_cast<std::size_t>(k);
+    }
+    return 0;
+}
+
 const char* error_text(int err, char* buf, std::size_t size) noexcept
 {
     return pick_text(strerror_r(err, buf, size), buf);

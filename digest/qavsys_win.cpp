@@ -46,6 +46,24 @@ std::wstring utf8_name(const char* path) noexcept
 
 }  // namespace
 
+int sys::write_all(int fd, const char* p, std::size_t n, std::size_t& done) noexcept
+{
+    // In the descriptor's own mode, text for the console and standard
+    // output, as the interpreter's own output is written.
+    for (done = 0; done < n;) {
+        const std::size_t piece = n - done < 0x40000000u ? n - done : 0x40000000u;
+        const int k = _write(fd, p + done, static_cast<unsigned>(piece));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k < 0)
+            return errno;
+        if (k == 0)
+            return EIO;
+        done += static_cast<std::size_t>(k);
+    }
+    return 0;
+}
+
 int sys::open_file(const char* path, int& fd) noexcept
 {
     do

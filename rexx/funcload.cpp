@@ -49,6 +49,7 @@ constinit const FNCROW RXFNCTABLE[FNCROWS] = {
     ROW("QAVHmac", QAVHmac, Role::hmac, "the HMAC of a string under a key"),
     ROW("QAVHmacInit", QAVHmacInit, Role::hmac_init, "a context for the HMAC of data that comes in pieces"),
     ROW("QAVDigestFiles", QAVDigestFiles, Role::batch, "the digests of many files at once, on every core"),
+    ROW("QAVWrite", QAVWrite, Role::output, "a string written to standard output or error, its failure reported"),
 };
 
 constinit const char QAVMODULE[] = "QAVFUNC";

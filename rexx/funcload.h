@@ -29,6 +29,7 @@ enum class Role {
     hmac,           // QAVHmac: the HMAC of a string under a key
     hmac_init,      // QAVHmacInit: a context for an HMAC
     batch,          // QAVDigestFiles: the digests of a stem of file names
+    output,         // QAVWrite: a string to standard output or error
 };
 
 struct FNCROW {
@@ -41,7 +42,7 @@ struct FNCROW {
     const char* what;
 };
 
-inline constexpr std::size_t FNCROWS = 16;
+inline constexpr std::size_t FNCROWS = 17;
 extern const FNCROW RXFNCTABLE[FNCROWS];
 
 // The name under which the host loads this library.

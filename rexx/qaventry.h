@@ -27,6 +27,7 @@ QAV_ENTRY(QAVDigestFinal);
 QAV_ENTRY(QAVHmac);
 QAV_ENTRY(QAVHmacInit);
 QAV_ENTRY(QAVDigestFiles);
+QAV_ENTRY(QAVWrite);
 
 namespace qav {
 

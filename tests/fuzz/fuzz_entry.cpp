@@ -74,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     fakehost::reset();
     const auto& row = qav::RXFNCTABLE[forced >= 0 ? static_cast<std::size_t>(forced) : data[0] % qav::FNCROWS];
+    // QAVWrite would write the fuzzer's input to its own output and log:
+    // the unit tests take it through its cases.
+    if (row.role == qav::Role::output)
+        return 0;
     const char* fn = row.rexxname.text;
     const qav::HostCount argc = (data[0] >> 4) & 3;
     const int argshape = data[1];
