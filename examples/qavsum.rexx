@@ -196,9 +196,11 @@ if try > 10 then do
   call charout 'stderr', me': cannot load the QAVFUNC package (libqavfunc.so)' || nl
   exit 1
 end
-if RxFuncQuery('QAVDigestFiles') \= 0 then do
-  call charout 'stderr', me': the QAVFUNC package is too old: it has no QAVDigestFiles' || nl
-  exit 1
+do fn = 1 to 2
+  if RxFuncQuery(word('QAVDigestFiles QAVWrite', fn)) \= 0 then do
+    call charout 'stderr', me': the QAVFUNC package is too old: it has no' word('QAVDigestFiles QAVWrite', fn) || nl
+    exit 1
+  end
 end
 
 /* The algorithm: label names it in messages, btag in BSD lines, lname
@@ -213,15 +215,12 @@ parse version ver
 oorexx = left(ver, 11) == 'REXX-ooRexx'
 if oorexx then stdinname = 'STDIN'; else stdinname = '<stdin>'
 if oorexx then stdoutname = 'STDOUT'; else stdoutname = '<stdout>'
-/* Regina tells the program of no failed write. A closed standard output
-   it shows at least, before anything is opened in its place. */
+/* Regina tells the program of no failed write: under it standard output
+   goes through QAVWrite, which tells each. A closed one it shows before
+   anything is opened in its place, so that its reason is md5sum's. */
 stdoutgone = 0
-written = 0                       /* bytes handed to Regina for standard output */
-posstart = ''                     /* standard output's file offset at the start */
-if \oorexx then if stream('/proc/self/cmdline', 'c', 'query exists') \== '' then do
+if \oorexx then if stream('/proc/self/cmdline', 'c', 'query exists') \== '' then
   stdoutgone = stream('/proc/self/fd/1', 'c', 'query exists') == ''
-  posstart = stdoutpos()
-end
 eisdir = ''; enotdir = ''         /* the system's texts for EISDIR, ENOTDIR; found when needed */
 
 rc = 0
@@ -290,17 +289,6 @@ else do
   end
 end
 call flush
-/* Under Regina, a file that took only part of what was written (a disk
-   that filled up) shows in its offset, which moved less than that. A
-   pipe, a terminal or a device moves none, and tells nothing. */
-if posstart \== '' & written > 0 then do
-  call stream stdoutname, 'c', 'flush'
-  moved = stdoutpos()
-  if moved \== '' then if moved - posstart > 0 & moved - posstart < written then do
-    call charout 'stderr', me': write error' || nl
-    rc = 1
-  end
-end
 /* As coreutils, which closes standard input at its end: a closed one fails. */
 if readstdin then if stdinclosed() then do
   call QAVFileDigest '/dev/stdin', 'MD5', 'why'
@@ -314,7 +302,7 @@ exit rc
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
 checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b64c,
-    status warn quiet strict ignmiss enoent sayok stdinname stdoutname stdoutgone written eisdir enotdir oorexx tags taglens,
+    status warn quiet strict ignmiss enoent sayok stdinname stdoutname stdoutgone eisdir enotdir oorexx tags taglens,
     sized sizedmax sums
   parse arg cf
   isstdin = cf == '-'
@@ -381,7 +369,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
   sizedmax0 = 0
   w = wordpos(label, sized)
   if w > 0 then sizedmax0 = word(sizedmax, w)
-  buf = ''; p = 1; eof = 0; cs = 4096; nonul = 1
+  buf = ''; p = 1; eof = 0; cs = 4096; nonul = 1; taken = 0
   ln = 0; nbad = 0; nfail = 0; nmis = 0; good = 0; matched = 0
   /* The lines wait in a queue, their files read in batches on every
      core; a warning waits its turn in the queue too. */
@@ -398,6 +386,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
           hj = hj + 1
         end
         else chunk = charin(s, , max(cs, length(buf) - p + 1))
+        taken = taken + length(chunk)
         eof = chunk == ''
         buf = substr(buf, p) || chunk
         p = 1
@@ -457,6 +446,12 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
   call drain
   /* ooRexx gives "ERROR:0" for reading at the end: not a failure. */
   failedread = stream(s, 's') == 'ERROR' & stream(s, 'd') \== 'ERROR:0'
+  /* Regina takes a failed read for the end of the file: a regular file
+     that gave fewer bytes than it holds was not read whole. */
+  if \failedread & \hexin & \isstdin then do
+    size = stream(s, 'c', 'query size')
+    if datatype(size, 'W') then failedread = taken < size
+  end
   if \isstdin & \hexin then call stream s, 'c', 'close'
   if failedread then do
     call complain shown': read error'
@@ -846,8 +841,8 @@ batch:
     end
   return
 
-/* Adds a line to what is pending for standard output. The interpreter
-   writes what one charout hands it in one write of up to 4096 bytes, so
+/* Adds a line to what is pending for standard output. QAVWrite, and
+   ooRexx, write what one call hands them in one write of up to 4096 bytes, so
    pending lines are handed over before they would pass that: every line
    reaches the system whole, and parallel runs into one pipe never split
    one (but a line longer than that). */
@@ -863,7 +858,17 @@ flush:
     call charout 'stderr', me': write error: Bad file descriptor' || nl
     exit 1
   end
-  written = written + length(out)
+  if \oorexx then do
+    /* Every failure, as md5sum: a full disk or device, and a reader gone
+       where SIGPIPE was ignored when the run began (at its default, the
+       write ends the run as it ends md5sum). */
+    if QAVWrite(out) \= 0 then do
+      call charout 'stderr', me': write error' || nl
+      exit 1
+    end
+    out = ''
+    return
+  end
   if charout(, out) \= 0 then do
     /* As coreutils: quiet when the reader has gone (EPIPE), with the
        status a death by SIGPIPE shows; the reason for a closed
@@ -932,15 +937,6 @@ isdirtext:
 /* 1 if descriptor 0 was closed when the program started: "/dev/stdin/."
    is then neither a directory nor a file in one. */
 /* Standard output's file offset, from the system ('' where it has none to tell). */
-stdoutpos: procedure
-  f = '/proc/self/fdinfo/1'
-  t = charin(f, , 4096)
-  call stream f, 'c', 'close'
-  parse var t 'pos:' p '0a'x
-  p = strip(translate(p, ' ', '09'x))
-  if datatype(p, 'W') then return p
-  return ''
-
 stdinclosed: procedure expose eisdir enotdir
   call QAVFileDigest '/dev/stdin/.', 'MD5', 'why'
   return why \== notdirtext() & why \== isdirtext()

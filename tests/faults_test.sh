@@ -6,9 +6,9 @@
 # the injector fired. The small file goes through the plain read loop, the
 # large one through the read-ahead thread, the split one of BLAKE3 and CRC
 # through the segments read on many threads.
-# Usage: faults_test.sh INTERPRETER FILES_REXX QAVSUM SHIM
+# Usage: faults_test.sh INTERPRETER FILES_REXX QAVSUM SHIM [EIOFS]
 set -u
-interp=$1 script=$2 qavsum=$3 shim=$4
+interp=$1 script=$2 qavsum=$3 shim=$4 eiofs=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -86,6 +86,29 @@ rc=$?
 fired "qavsum, short"
 [ $rc -eq 0 ] && [ "$(cat out)" = "$(md5sum faulty.q)" ] ||
     fail "qavsum with 1-byte reads: exit $rc, out [$(cat out)], err [$(cat err)]"
+
+# A -c list that fails part way, read by the interpreter's streams: a
+# file of the tests' own FUSE file system (EIOFS) whose reads fail with
+# EIO from byte 3,002 on, where the 80th of its 200 lines begins. A read
+# error, as md5sum's, where Regina takes the failed read for the end.
+md5sum small > one.md5
+i=0; while [ $i -lt 200 ]; do cat one.md5; i=$((i + 1)); done > sums
+mkdir mnt
+if [ -z "$eiofs" ]; then
+    echo "skipped: a -c list with an I/O error: no FUSE (libfuse3) in this build"
+elif ! "$eiofs" sums $((79 * $(wc -c < one.md5))) mnt 2> /dev/null; then
+    echo "skipped: a -c list with an I/O error: no FUSE file system could be mounted (needs root and /dev/fuse)"
+else
+    rows=$((rows + 1))
+    md5sum -c mnt/file > ref.out 2> ref.err
+    ref_rc=$?
+    "$interp" "$qavsum" -c mnt/file > out 2> err
+    rc=$?
+    umount mnt
+    sed 's/^md5sum: /qavsum: /' ref.err > ref.err2
+    [ $ref_rc -eq 1 ] && [ $rc -eq 1 ] && cmp -s out ref.out && cmp -s err ref.err2 ||
+        fail "qavsum -c of a list with an I/O error: exit $rc (md5sum $ref_rc), err [$(cat err)], md5sum's [$(cat ref.err2)], out $(wc -l < out) lines (md5sum's $(wc -l < ref.out))"
+fi
 
 echo "$rows rows"
 exit $status

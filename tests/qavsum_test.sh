@@ -854,55 +854,80 @@ printf 'tab' > "$(printf 'wide/a\tb')"
 expect "600 names with blanks, then an option" "$("$qavsum" wide/* -a sha1 2>&1)" "$(sha1sum wide/* 2>&1)"
 
 # Output that cannot be written: a full device, a closed descriptor, a
-# reader that has gone (each as md5sum: message and status, none for the
-# broken pipe). Regina reports no failed write to the program (README):
-# under it, a closed standard output, seen at the start, and the pipe.
-run_in=${interp:-regina}
-outs="closed pipe"
-if "$run_in" -v 2>&1 | grep -q "Open Object Rexx"; then
-    outs="full closed pipe"
-else
-    skip "a full device: Regina reports no failed write to the program"
-fi
-if :; then
-    for out in $outs; do
-        for args in "abc" "-c good.md5"; do
-            [ $out = pipe ] && [ "$args" = abc ] && continue
-            case $out in
-                full)   md5sum $args > /dev/full 2> ref.err; ref_rc=$?
-                        "$qavsum" $args > /dev/full 2> our.err; our_rc=$? ;;
-                closed) md5sum $args >&- 2> ref.err; ref_rc=$?
-                        "$qavsum" $args >&- 2> our.err; our_rc=$? ;;
-                pipe)   # more than a pipe holds: 10,000 lines of "abc: OK"
-                        [ -f big.md5 ] || { md5sum abc > one.md5; i=0; while [ $i -lt 10000 ]; do
-                            cat one.md5; i=$((i + 1)); done > big.md5; }
-                        { md5sum -c big.md5 2> ref.err; echo $? > ref.rc; } | head -c 1 > /dev/null
-                        { "$qavsum" -c big.md5 2> our.err; echo $? > our.rc; } | head -c 1 > /dev/null
-                        ref_rc=$(cat ref.rc) our_rc=$(cat our.rc) ;;
-            esac
-            sed 's/^md5sum: /qavsum: /' ref.err > ref.err2
-            if cmp -s ref.err2 our.err && [ "$ref_rc" = "$our_rc" ]; then ok; else
-                bad "output $out, $args: status $our_rc, want $ref_rc"
-                diff ref.err2 our.err | head -5
-            fi
-        done
-    done
-fi
-
-# A disk that fills up part way: a file system of 16 KiB (root only, where
-# this machine lets it mount one) and 23 KiB of lines, as md5sum.
-mkdir tiny
-if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16k tmpfs tiny 2> /dev/null; then
-    abcs=$(yes abc | head -600 | tr '\n' ' ')
-    md5sum $abcs > tiny/sums 2> ref.err; ref_rc=$?
-    rm -f tiny/sums
-    "$qavsum" $abcs > tiny/sums 2> our.err; our_rc=$?
-    umount tiny
+# reader that has gone (quiet, with SIGPIPE at its default; a write error
+# where it was ignored), each as md5sum: message and status.
+compare_err() {  # compare_err WHAT OUR_RC REF_RC: our.err against ref.err
     sed 's/^md5sum: /qavsum: /' ref.err > ref.err2
-    if [ "$ref_rc" = 1 ] && cmp -s ref.err2 our.err && [ "$ref_rc" = "$our_rc" ]; then ok; else
-        bad "a disk that fills up: status $our_rc, want $ref_rc"
+    if cmp -s ref.err2 our.err && [ "$3" = "$2" ]; then ok; else
+        bad "$1: status $2, want $3"
         diff ref.err2 our.err | head -5
     fi
+}
+[ -f big.md5 ] || { md5sum abc > one.md5; i=0; while [ $i -lt 10000 ]; do
+    cat one.md5; i=$((i + 1)); done > big.md5; }
+abcs=$(yes abc | head -600 | tr '\n' ' ')
+outs="full closed pipe ignored"
+# ooRexx ignores SIGPIPE itself: a reader gone is EPIPE to it whatever
+# the run began with, and qavsum takes it for the signal it would have been.
+if "${interp:-regina}" -v 2>&1 | grep -q "Open Object Rexx"; then
+    outs="full closed pipe"
+    skip "a reader gone with SIGPIPE ignored: ooRexx ignores SIGPIPE itself"
+fi
+for out in $outs; do
+    for args in "abc" "-c good.md5"; do
+        case $out in
+            full)   md5sum $args > /dev/full 2> ref.err; ref_rc=$?
+                    "$qavsum" $args > /dev/full 2> our.err; our_rc=$? ;;
+            closed) md5sum $args >&- 2> ref.err; ref_rc=$?
+                    "$qavsum" $args >&- 2> our.err; our_rc=$? ;;
+            pipe | ignored)
+                    # more than a pipe holds: 10,000 lines of "abc: OK", 600 sums
+                    [ "$args" = abc ] && args="-c big.md5" || args=$abcs
+                    trap= ; [ $out = ignored ] && trap="trap '' PIPE;"
+                    sh -c "$trap"' { md5sum '"$args"' 2> ref.err; echo $? > ref.rc; } | head -c 1 > /dev/null'
+                    sh -c "$trap"' { "$1" '"$args"' 2> our.err; echo $? > our.rc; } | head -c 1 > /dev/null' \
+                        sh "$qavsum"
+                    ref_rc=$(cat ref.rc) our_rc=$(cat our.rc) ;;
+        esac
+        compare_err "output $out, ${args%% *}" "$our_rc" "$ref_rc"
+    done
+done
+
+# A disk that fills up: a file system of 16 KiB (root only, where this
+# machine lets it mount one), each as md5sum: 23 KiB of lines; 11 KiB of
+# lines after the 10 KiB the file held (>>), where the file ends past what
+# was written; the lines of a check and its warnings, standard error in
+# the same file, whose bytes make up for the lines lost (the status
+# alone: what reached the file differs with the sizes of the writes); and
+# a disk full from the first byte.
+mkdir tiny
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16k tmpfs tiny 2> /dev/null; then
+    half=$(yes abc | head -300 | tr '\n' ' ')
+    # 100 improperly formatted lines for -w's warnings, then 900 of "abc: OK":
+    # fewer bytes of them than reach the disk.
+    { yes bad | head -100; i=0; while [ $i -lt 900 ]; do cat one.md5; i=$((i + 1)); done; } > many.md5
+    for how in plain append stderr full; do
+        for prog in md5sum "$qavsum"; do
+            rm -f tiny/*
+            case $how in
+                append) head -c 10240 /dev/zero > tiny/out ;;
+                stderr) head -c 6144 /dev/zero > tiny/fill ;;
+                full)   head -c 16384 /dev/zero > tiny/fill 2> /dev/null ;;
+            esac
+            err=our.err; [ "$prog" = md5sum ] && err=ref.err
+            case $how in
+                plain)  "$prog" $abcs > tiny/out 2> $err; rc=$? ;;
+                append) "$prog" $half >> tiny/out 2> $err; rc=$? ;;
+                stderr) "$prog" -c -w many.md5 > tiny/out 2>&1; rc=$?
+                        : > $err ;;
+                full)   "$prog" $abcs > tiny/out 2> $err; rc=$? ;;
+            esac
+            if [ "$prog" = md5sum ]; then ref_rc=$rc; else our_rc=$rc; fi
+        done
+        if [ "$ref_rc" = 1 ]; then compare_err "a disk that fills up, $how" "$our_rc" "$ref_rc"
+        else bad "a disk that fills up, $how: md5sum gave status $ref_rc"; fi
+    done
+    umount tiny
 else
     skip "a disk that fills up: no tmpfs of 16 KiB could be mounted (needs root)"
 fi
