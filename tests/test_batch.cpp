@@ -295,9 +295,16 @@ TEST_F(DigestFiles, FewDescriptorsStillGiveEveryDigest)
 // where it used to be tried again for some 2 seconds a file.
 TEST_F(DigestFiles, NoDescriptorFreeFailsEachFileAtOnce)
 {
+#if defined(QAV_SANITIZED)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (UBSan's check of a virtual call opens a pipe)";
+#endif
     std::vector<std::string> list;
     for (int i = 0; i < 10; ++i)
         list.push_back(file("n" + std::to_string(i), 100, static_cast<std::uint32_t>(i)));
+    names(list);
+    auto& vars = fakehost::state().variables;
+    const std::string alg = "MD5", why = r_;
+    const std::string thread_counts[] = {"1", "2", "8"};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -306,16 +313,17 @@ TEST_F(DigestFiles, NoDescriptorFreeFailsEachFileAtOnce)
             _exit(3);
         while (open("/dev/null", O_RDONLY) >= 0) {
         }
-        for (const char* threads : {"1", "2", "8"}) {
-            names(list);
+        for (const std::string& threads : thread_counts) {
             const auto t0 = std::chrono::steady_clock::now();
-            if (batch("MD5", threads) != "10")
+            fakehost::Arg args[] = {arg(n_), arg(s_), arg(alg), arg(why), fakehost::omitted(), arg(threads)};
+            fakehost::Result r(64);
+            if (QAVDigestFiles("F", 6, args, "Q", &r.rx) != 0 || r.value() != "10")
                 _exit(1);
             // Far below the 20 s of the retries, far above a loaded machine's delay.
             if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(2))
                 _exit(4);
             for (std::size_t i = 1; i <= list.size(); ++i)
-                if (var("WHY." + std::to_string(i)) != "Too many open files")
+                if (vars["WHY." + std::to_string(i)] != "Too many open files")
                     _exit(2);
         }
         _exit(0);
