@@ -184,17 +184,28 @@ else if files.0 > 1 & raw then do
   exit 1
 end
 
-/* Under ooRexx, runs started side by side share one registry, and the
-   registration one run finds can be another run's, which that run takes
-   back as its QAVLoadFuncs registers the package's own: the call then
-   finds no routine. Added again, the name is this run's. */
-do try = 1 to 10
-  call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
-  if QAVLoadOk() then leave
-end
-if try > 10 then do
-  call charout 'stderr', me': cannot load the QAVFUNC package (libqavfunc.so)' || nl
-  exit 1
+/* Under ooRexx the package is a library of ooRexx's own kind: its
+   functions become routines of this program, resolved once, and nothing
+   goes to the rxapi daemon, which the classic form asks at every call and
+   which keeps what a run registered. Regina, and a library without that
+   entry, take the classic form. */
+parse version ver
+oorexx = left(ver, 11) == 'REXX-ooRexx'
+library = 0
+if oorexx then interpret 'library = .context~package~loadLibrary("qavfunc")'
+/* Under ooRexx's classic form, runs started side by side share one
+   registry, and the registration one run finds can be another run's,
+   which that run takes back as its QAVLoadFuncs registers the package's
+   own: the call then finds no routine. Added again, the name is this run's. */
+if \library then do
+  do try = 1 to 10
+    call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
+    if QAVLoadOk() then leave
+  end
+  if try > 10 then do
+    call charout 'stderr', me': cannot load the QAVFUNC package (libqavfunc.so)' || nl
+    exit 1
+  end
 end
 do fn = 1 to 2
   if RxFuncQuery(word('QAVDigestFiles QAVWrite', fn)) \= 0 then do
@@ -211,8 +222,6 @@ btag = sizedtag(label, hl)
 lname = btag
 b64c = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'
 /* Standard input as a REXX stream: each interpreter has its own name. */
-parse version ver
-oorexx = left(ver, 11) == 'REXX-ooRexx'
 if oorexx then stdinname = 'STDIN'; else stdinname = '<stdin>'
 if oorexx then stdoutname = 'STDOUT'; else stdoutname = '<stdout>'
 /* Regina tells the program of no failed write: under it standard output
@@ -295,7 +304,7 @@ if readstdin then if stdinclosed() then do
   call complain 'standard input:' why
   rc = 1
 end
-call QAVDropFuncs
+if \library then call QAVDropFuncs
 exit rc
 
 /* ---------------------------------------------------------------------- */

@@ -84,3 +84,11 @@ QAV_ENTRY(QAVDropFuncs)
 {
     return qav::walk_table(argc, result, [](const qav::FNCROW& row) { qav::withdraw_row(row); });
 }
+
+namespace qav {
+
+std::size_t function_count() noexcept { return FNCROWS; }
+const char* function_name(std::size_t i) noexcept { return RXFNCTABLE[i].rexxname.text; }
+void* function_entry(std::size_t i) noexcept { return reinterpret_cast<void*>(RXFNCTABLE[i].entry); }
+
+}  // namespace qav

@@ -8,7 +8,7 @@
 # and ends, so each ends after the one before. Every program must exit 0,
 # and a program started after the last must find nothing registered. Ten
 # tries, in the same daemon: what one try leaves, the next one's check sees.
-# Usage: overlap_test.sh INTERPRETER REGISTRY_REXX "NAME..." (the names of the function table)
+# Usage: overlap_test.sh INTERPRETER REGISTRY_REXX "NAME..." [PACKAGE] (the names of the function table)
 set -u
 interp=$1 script=$2 names=names:$(echo $3 | tr ' ' ',')
 work=$(mktemp -d)
@@ -44,4 +44,29 @@ while [ $try -lt $tries ]; do
     "$interp" "$script" "$names expect:none" || { status=1; echo "FAIL: try $try: registered after the last program"; }
 done
 echo "$tries tries of $programs overlapping programs"
+
+# Eight programs started at once, each loading, calling and dropping: a
+# program started after them finds nothing registered, in each of 16
+# rounds. Under ooRexx with a library that is no package, one program's
+# RxFuncAdd can come between another's RxFuncAdd and QAVLoadFuncs and stay
+# in the daemon (README); with the package entry nothing goes there.
+# Usage's optional fourth argument: "package" where the library has it.
+if [ "${4:-}" = package ] || ! "$interp" -v 2>&1 | grep -q "Open Object Rexx"; then
+    round=0
+    while [ $round -lt 16 ]; do
+        round=$((round + 1))
+        pids=""
+        i=0
+        while [ $i -lt 8 ]; do
+            "$interp" "$script" "$names add:QAVLoadFuncs load call drop" > "$work/at-once$i" 2>&1 &
+            pids="$pids $!"
+            i=$((i + 1))
+        done
+        for p in $pids; do wait "$p" || { status=1; echo "FAIL: round $round: a program exits $?"; }; done
+        "$interp" "$script" "$names expect:none" || { status=1; echo "FAIL: round $round of 8 at once: registered after them"; }
+    done
+    echo "16 rounds of 8 programs at once"
+else
+    echo "skipped: 8 programs at once: under ooRexx a library without the package entry may leave QAVLoadFuncs in the daemon (README)"
+fi
 exit $status

@@ -6,10 +6,15 @@
 # registrations in the program itself, and so, under ooRexx, does the
 # package; only a program's own RxFuncAdd goes to ooRexx's rxapi daemon,
 # for every program after, until QAVLoadFuncs drops it.
-# Usage: registry_test.sh regina|oorexx INTERPRETER REGISTRY_REXX README "NAME..."
+#
+# Where the library has ooRexx's package entry (PACKAGE is "package"),
+# ooRexx's RxFuncAdd loads it as a library of its own kind: no name goes
+# to the daemon, so no program leaves one there, and the process keeps
+# the package's routines, which RxFuncDrop does not take back.
+# Usage: registry_test.sh regina|oorexx INTERPRETER REGISTRY_REXX README "NAME..." [PACKAGE]
 # (the names of the function table)
 set -u
-kind=$1 interp=$2 script=$3 readme=$4 names=$5
+kind=$1 interp=$2 script=$3 readme=$4 names=$5 package=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,8 +65,10 @@ row() {  # row REGINA_FINDS OOREXX_FINDS STEPS...
 row none none 'add:QAVLoadFuncs load load expect:all drop'
 row none none 'add:QAV_MD5 add:VADovi3 add:QAVLoadFuncs load expect:all drop'
 # The README's snippet in place of QAVDropFuncs, after calls: nothing left,
-# in the program and after it.
-row none none "add:QAVLoadFuncs load call snippet:$snippet expect:none"
+# in the program and after it; in the program, ooRexx keeps a package's.
+in_program=none
+[ "$kind" = oorexx ] && [ "$package" = package ] && in_program=all
+row none none "add:QAVLoadFuncs load call snippet:$snippet expect:$in_program"
 # A program that ends without its drop leaves nothing: under ooRexx the
 # package's registrations are the process's, and QAVLoadFuncs has dropped
 # the program's RxFuncAdd from the daemon.
@@ -72,9 +79,12 @@ row none none 'add:QAVLoadFuncs load expect:all' 'add:QAVLoadFuncs load drop'
 row none none 'add:QAVLoadFuncs load add:QAV_SHA drop'
 # A program that ends (or is killed) after its RxFuncAdd and before
 # QAVLoadFuncs leaves that name in ooRexx's daemon, owned by a process that
-# is gone: no later program can drop it, even one that loads and drops.
-row none QAVLoadFuncs 'add:QAVLoadFuncs'
-row none QAVLoadFuncs 'add:QAVLoadFuncs' 'add:QAVLoadFuncs load call late drop'
+# is gone: no later program can drop it, even one that loads and drops;
+# not where the library is a package, whose RxFuncAdd registers nothing.
+left=QAVLoadFuncs
+[ "$package" = package ] && left=none
+row none $left 'add:QAVLoadFuncs'
+row none $left 'add:QAVLoadFuncs' 'add:QAVLoadFuncs load call late drop'
 
 echo "$rows rows, $kind"
 exit $status
