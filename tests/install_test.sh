@@ -25,6 +25,7 @@ doc=$stage$(abs "$docdir")
 check "libqavfunc.so installed" test -f "$lib/libqavfunc.so"
 check "libQAVFUNC.so links to it" test "$(readlink "$lib/libQAVFUNC.so")" = libqavfunc.so
 check "qavsum installed and executable" test -x "$bin/qavsum"
+check "the ooRexx class installed beside it" test -f "$bin/qavdigest.cls"
 check "qavsum starts with a #! line for regina" sh -c "head -1 '$bin/qavsum' | grep -q '^#!.*regina'"
 check "man page installed" test -f "$man/man1/qavsum.1.gz"
 check "man page renders" sh -c "zcat '$man/man1/qavsum.1.gz' | grep -q '^.SH NAME'"
