@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs every ```rexx snippet of the README under the interpreter, in a
-# folder that has the files the snippets name. A snippet fails when it
+# Runs every ```rexx snippet of the README under the interpreter, and
+# every ```oorexx one under ooRexx, in a folder that has the files the
+# snippets name (the class qavdigest.cls among them). A snippet fails when it
 # exits non-zero, raises a REXX error, or does not print a value that its
 # comments promise: a comment at the end of a `say` line, or alone on the
 # line after one.
@@ -11,19 +12,25 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 head -c 300000 /dev/urandom > archive.tar.gz
+cp "$(dirname "$readme")/rexx/qavdigest.cls" .
+oorexx=0
+"$regina" -v 2>&1 | grep -q "Open Object Rexx" && oorexx=1
 
 awk -v dir="$work" '
-    /^```rexx$/ { n++; file = sprintf("%s/snippet%02d.rexx", dir, n); inside = 1; next }
-    /^```$/ && inside { inside = 0; close(file); next }
-    inside { print > file }
+    /^```rexx$/ { n++; file = sprintf("%s/snippet%02d.rexx", dir, n); inside = 1; indent = ""; next }
+    /^ *```oorexx$/ { n++; file = sprintf("%s/snippet%02d-oorexx.rexx", dir, n); inside = 1
+                      indent = $0; sub(/```oorexx$/, "", indent); next }
+    inside && $0 == indent "```" { inside = 0; close(file); next }
+    inside { line = $0; if (indent != "" && index(line, indent) == 1) line = substr(line, length(indent) + 1); print line > file }
 ' "$readme"
 
 status=0 count=0
 for f in snippet*.rexx; do
     [ -e "$f" ] || { echo "FAIL: the README has no rexx snippets"; exit 1; }
+    case $f in *-oorexx.rexx) [ $oorexx = 1 ] || continue ;; esac
     count=$((count + 1))
     # A snippet that does not load the package itself runs after loading it.
-    if grep -q RxFuncAdd "$f"; then cp "$f" run.rexx; else
+    if grep -q 'RxFuncAdd\|^::requires' "$f"; then cp "$f" run.rexx; else
         { echo "call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'; call QAVLoadFuncs"; cat "$f"; } > run.rexx
     fi
     out=$("$regina" ./run.rexx 2>&1)
