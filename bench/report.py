@@ -281,7 +281,8 @@ def main():
         _, noshaext = run_bench(f"^(engine_({'|'.join(v['name'] for v in others)})|openssl_({'|'.join(peers)}))/",
                                 {"OPENSSL_ia32cap": NO_SHAEXT})
 
-    env = dict(os.environ, LD_LIBRARY_PATH=f"{BUILD}:{os.path.join(BUILD, 'bench')}")
+    env = dict(os.environ, LD_LIBRARY_PATH=f"{BUILD}:{os.path.join(BUILD, 'bench')}",
+               REXX_PATH=os.path.join(SRC, "rexx"))
     def call_bench(command):
         """calls.rexx's lines: a function, its ns per call, its ratio to the no-op."""
         out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
@@ -293,10 +294,14 @@ def main():
     # each run has an rxapi daemon of its own.
     oorexx = next((r for r in ("/usr/local/bin/rexx", "/opt/ooRexx/bin/rexx") if os.access(r, os.X_OK) and
                    "Open Object Rexx" in subprocess.run([r, "-v"], capture_output=True, text=True).stdout), None)
-    oocalls = {}
+    oocalls, ooforms = {}, {}
     if oorexx:
         oocalls = call_bench(["sh", os.path.join(SRC, "tests", "oorexx_run.sh"), oorexx,
                               os.path.join(SRC, "bench", "rexx", "calls.rexx"), "20000", "7"])
+        # ooRexx's own forms: ::requires LIBRARY and the class, against
+        # rxmath's RxCalcSqrt in the same process.
+        ooforms = call_bench(["sh", os.path.join(SRC, "tests", "oorexx_run.sh"), oorexx,
+                              os.path.join(SRC, "bench", "rexx", "oocalls.rexx"), "200000", "7"])
 
     # Files: qav::digest_file on the cached 1 GiB file against the engine
     # on 1 MiB in memory, in the same run, for each algorithm with a
@@ -427,6 +432,10 @@ def main():
     for fn in ("QAV_MD5", "QAV_MD4", "QAV_SHA"):
         if oocalls:
             check(f"ooRexx call {fn}('abc') / no-op", oocalls[fn][1], 1.10, above=False)
+    if ooforms:
+        check("ooRexx QAVDigest(s, 'SHA256'), 64 B, LIBRARY form / RxCalcSqrt(2)", ooforms["QAVDigest"][1], 1.5,
+              above=False)
+        check("ooRexx d~update(s), 64 B / RxCalcSqrt(2)", ooforms["update"][1], 2.0, above=False)
     q, s, x = many[("1000 files of 1 MiB", "md5")]
     check(f"qavsum -a md5, 1000 files of 1 MiB: md5sum's time / qavsum's (goal 0.7 x {cpus} CPUs)", s / q, 0.7 * cpus)
     check("qavsum -a md5, 1000 files of 1 MiB: xargs -P md5sum's time / qavsum's", x / q, 1.0)
@@ -652,14 +661,28 @@ plot {', '.join(plots)}
 
     def call_table(table):
         lines.extend(["| function | ns per call | ratio to the no-op |", "|---|---|---|"])
-        for name in ("NoOp", "QAV_MD5", "QAV_MD4", "QAV_SHA"):
+        for name in ("NoOp", "QAV_MD5", "QAV_MD4", "QAV_SHA", "QAVDigest"):
             ns, r = table[name]
-            lines.append(f"| {name} | {ns:.0f} | {r:.3f} |")
+            what = "QAVDigest(s, 'SHA256'), 64 B" if name == "QAVDigest" else name
+            lines.append(f"| {what} | {ns:.0f} | {r:.3f} |")
 
     call_table(calls)
     if oocalls:
         lines += ["", "The same under ooRexx (`rexx`, Open Object Rexx 5), 20,000 calls a loop:", ""]
         call_table(oocalls)
+    if ooforms:
+        sq = ooforms["RxCalcSqrt"][0]
+        lines += ["", "Under ooRexx in its own forms, 200,000 calls a loop, against rxmath's native",
+                  "`RxCalcSqrt(2)` in the same process; the classic form's `QAVDigest` from the",
+                  "run above:", "",
+                  "| call | ns per call | ratio to RxCalcSqrt(2) |", "|---|---|---|",
+                  f"| `RxCalcSqrt(2)` (`::requires 'rxmath' LIBRARY`) | {sq:.0f} | 1.000 |",
+                  f"| `QAVDigest(s, 'SHA256')`, 64 B, `::requires 'qavfunc' LIBRARY` | "
+                  f"{ooforms['QAVDigest'][0]:.0f} | {ooforms['QAVDigest'][1]:.3f} |",
+                  f"| `d~update(s)`, 64 B, `.QAVDigest~new('SHA256')` | "
+                  f"{ooforms['update'][0]:.0f} | {ooforms['update'][1]:.3f} |",
+                  f"| `QAVDigest(s, 'SHA256')`, 64 B, `RxFuncAdd` and `QAVLoadFuncs` | "
+                  f"{oocalls['QAVDigest'][0]:.0f} | {oocalls['QAVDigest'][0] / sq:.3f} |"]
     lines += [
         "",
         "## Files and streams",

@@ -1,5 +1,6 @@
-/* The cost of one call: each digest function against a no-op external
-   function that hands back 32 characters. Loops are interleaved and the
+/* The cost of one call in the classic form: each digest function against
+   a no-op external function that hands back 32 characters (QAVDigest of
+   64 bytes of SHA-256, the others of 'abc'). Loops are interleaved and the
    best of several rounds is kept. Prints "name ns-per-call ratio". */
 options NOEXT_COMMANDS_AS_FUNCS
 parse arg n rounds .
@@ -9,13 +10,14 @@ call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call QAVLoadFuncs
 call RxFuncAdd 'NoOp', 'qavnoop', 'QAVNOOP'
 
-names = 'NoOp QAV_MD5 QAV_MD4 QAV_SHA'
+names = 'NoOp QAV_MD5 QAV_MD4 QAV_SHA QAVDigest'
+s = copies('a', 64)
 do i = 1 to words(names)
   best.i = 1e9
 end
 do r = 1 to rounds
   do i = 1 to words(names)
-    t = timeloop(word(names, i), n)
+    t = timeloop(word(names, i), n, s)
     if t < best.i then best.i = t
   end
 end
@@ -26,7 +28,7 @@ exit 0
 
 /* Seconds for n calls of one function, each assigning its result. */
 timeloop: procedure
-  parse arg fn, n
+  parse arg fn, n, s
   select
     when fn = 'NoOp' then do
       call time 'R'
@@ -43,6 +45,10 @@ timeloop: procedure
     when fn = 'QAV_SHA' then do
       call time 'R'
       do n; x = QAV_SHA('abc'); end
+    end
+    when fn = 'QAVDigest' then do     /* SHA-256 of 64 bytes */
+      call time 'R'
+      do n; x = QAVDigest(s, 'SHA256'); end
     end
   end
   return time('E')

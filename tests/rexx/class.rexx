@@ -1,7 +1,7 @@
 /* The ooRexx class .QAVDigest: the digest of pieces as of the whole, in
    every form; a copy that goes on apart; HMAC and keyed modes; the name
    of the algorithm; ooRexx's own errors with the package's message. Under
-   ooRexx only: the class as the checkout holds it, beside this script's folder. */
+   ooRexx only, with REXX_PATH reaching the checkout's qavdigest.cls. */
 passed = 0; failed = 0
 msg = copies(xrange('00'x, 'ff'x), 40)
 do alg over 'MD5', 'SHA', 'SHA-256', 'SHA3-512', 'SHAKE128-2048', 'BLAKE2b-256', 'BLAKE3', 'CRC', 'SM3'
@@ -60,4 +60,4 @@ eq: procedure expose passed failed
   end
   return
 
-::requires '../../rexx/qavdigest.cls'
+::requires 'qavdigest.cls'
