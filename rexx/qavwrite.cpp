@@ -13,7 +13,8 @@
 namespace qav {
 namespace {
 
-bool named(const HostString& a, const char* name) noexcept
+template <class Arg>
+bool named(const Arg& a, const char* name) noexcept
 {
     const std::size_t n = std::strlen(name);
     if (a.strlength != n)

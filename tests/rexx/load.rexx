@@ -9,6 +9,11 @@ end
 passed = 0; failed = 0
 parse version v
 oorexx = pos('ooRexx', v) > 0
+/* ooRexx's RxFuncAdd loads a library with a package entry as a package
+   of its own kind: the process then keeps all of its routines, which
+   neither QAVDropFuncs nor RxFuncDrop withdraws (QAV_PACKAGE says the
+   build has the entry). */
+package = oorexx & value('QAV_PACKAGE', , 'ENVIRONMENT') == 1
 
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call check 'QAVLoadFuncs returns ""', QAVLoadFuncs() == ''
@@ -22,7 +27,7 @@ call QAVDropFuncs
 call RxFuncAdd 'QAVLoadFuncs', 'QAVFUNC', 'QAVLoadFuncs'
 call check 'argument gives 40', calls40('x') = 40
 call check 'empty argument gives 40', calls40('') = 40
-call check 'nothing registered after 40', RxFuncQuery('QAV_MD5') <> 0
+call check 'nothing registered after 40', RxFuncQuery('QAV_MD5') <> 0 | package
 
 call QAVLoadFuncs
 call check 'QAVDropFuncs returns ""', QAVDropFuncs() == ''
@@ -31,6 +36,7 @@ call check 'QAVDropFuncs returns ""', QAVDropFuncs() == ''
    it: this program called the two loaders. */
 called = ''
 if oorexx then called = 'QAVLoadFuncs QAVDropFuncs'
+if package then called = names
 do i = 1 to words(names)
   name = word(names, i)
   if wordpos(name, called) > 0 then
@@ -40,7 +46,10 @@ do i = 1 to words(names)
 end
 do i = 1 to words(called)
   call RxFuncDrop word(called, i)
-  call check word(called, i) 'withdrawn after RxFuncDrop', RxFuncQuery(word(called, i)) <> 0
+  if package then
+    call check word(called, i) 'kept by ooRexx, a package''s', RxFuncQuery(word(called, i)) = 0
+  else
+    call check word(called, i) 'withdrawn after RxFuncDrop', RxFuncQuery(word(called, i)) <> 0
 end
 
 say passed 'passed,' failed 'failed'

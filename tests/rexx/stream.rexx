@@ -91,10 +91,12 @@ end
 
 /* QAVDropFuncs withdraws every name. ooRexx still knows the routines
    this program called, in a table of its own, and they still answer,
-   until RxFuncDrop. */
+   until RxFuncDrop; a package's it keeps to the end (QAV_PACKAGE says the
+   build's library is one). */
 call QAVDropFuncs
 parse version v
 oorexx = pos('ooRexx', v) > 0
+package = oorexx & value('QAV_PACKAGE', , 'ENVIRONMENT') == 1
 if oorexx then
   call eq 'QAV_MD5 still answers under ooRexx', QAV_MD5('abc'), '900150983cd24fb0d6963f7d28e17f72'
 names = 'QAVFileDigest QAVDigestInit QAVDigestUpdate QAVDigestFinal QAV_MD5'
@@ -103,9 +105,12 @@ do k = 1 to words(names)
     call eq word(names, k) 'known to ooRexx', RxFuncQuery(word(names, k)), 0
     call RxFuncDrop word(names, k)
   end
-  call eq word(names, k) 'withdrawn', RxFuncQuery(word(names, k)) <> 0, 1
+  call eq word(names, k) 'withdrawn', RxFuncQuery(word(names, k)) <> 0, \package
 end
-call eq 'QAV_MD5 is no routine now', errorof("QAV_MD5('abc')"), 43
+if package then
+  call eq 'QAV_MD5 still a routine of the package', QAV_MD5('abc'), '900150983cd24fb0d6963f7d28e17f72'
+else
+  call eq 'QAV_MD5 is no routine now', errorof("QAV_MD5('abc')"), 43
 
 say passed 'passed,' failed 'failed'
 exit failed > 0
