@@ -866,6 +866,12 @@ compare_err() {  # compare_err WHAT OUR_RC REF_RC: our.err against ref.err
 [ -f big.md5 ] || { md5sum abc > one.md5; i=0; while [ $i -lt 10000 ]; do
     cat one.md5; i=$((i + 1)); done > big.md5; }
 abcs=$(yes abc | head -600 | tr '\n' ' ')
+# More than a pipe holds and a reader takes, so that every writer meets
+# the reader gone: 2,000 sums of a file named "a" (70 KB), 10,000 lines of
+# "abc: OK" (80 KB). Few bytes of arguments: ooRexx 5.3.0's rexx dies of
+# SIGSEGV, before the program runs, when they pass some 9 KB.
+printf a > a
+as2000=$(yes a | head -2000 | tr '\n' ' ')
 outs="full closed pipe ignored"
 # ooRexx ignores SIGPIPE itself: a reader gone is EPIPE to it whatever
 # the run began with, and qavsum takes it for the signal it would have been.
@@ -881,8 +887,7 @@ for out in $outs; do
             closed) md5sum $args >&- 2> ref.err; ref_rc=$?
                     "$qavsum" $args >&- 2> our.err; our_rc=$? ;;
             pipe | ignored)
-                    # more than a pipe holds: 10,000 lines of "abc: OK", 600 sums
-                    [ "$args" = abc ] && args="-c big.md5" || args=$abcs
+                    [ "$args" = abc ] && args=$as2000 || args="-c big.md5"
                     trap= ; [ $out = ignored ] && trap="trap '' PIPE;"
                     sh -c "$trap"' { md5sum '"$args"' 2> ref.err; echo $? > ref.rc; } | head -c 1 > /dev/null'
                     sh -c "$trap"' { "$1" '"$args"' 2> our.err; echo $? > our.rc; } | head -c 1 > /dev/null' \
