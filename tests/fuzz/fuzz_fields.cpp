@@ -7,13 +7,9 @@
 // of a word or a buffer. The changed context must be refused when a number
 // is out of its bounds; whatever the decoder says, the entry functions say
 // the same, never fault, and an accepted context continues as its decoded
-// stream does.
-#include "../fakehost.h"
+// stream does. Unchanged, every context the package made is accepted.
+#include "continue.h"
 #include "digest/qavcodec.h"
-#include "digest/qavcontext.h"
-#include "digest/qavform.h"
-#include "digest/qavhmac.h"
-#include "rexx/qaventry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,13 +26,6 @@ namespace {
         std::fprintf(stderr, "%02x", c);
     std::fprintf(stderr, "\n");
     std::abort();
-}
-
-std::string call(fakehost::EntryFn fn, fakehost::Arg* args, qav::HostCount argc, qav::HostRet& rc)
-{
-    fakehost::Result r(256);
-    rc = fn("F", argc, args, "Q", &r.rx);
-    return rc == 0 ? r.value() : std::string();
 }
 
 // The input, read from the front; zeros once it runs out.
@@ -103,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return bytes + qav::CONTEXT_HEAD + s * algo.codec->size + f.offset;
     };
     bool numbers_changed = false;
-    for (int change = 0; change < 4 && !in.empty(); ++change) {
+    int change = 0;
+    for (; change < 4 && !in.empty(); ++change) {
         const std::uint64_t which = in.take(1), how = in.take(1), value = in.take(8);
         const std::size_t s = which % streams;
         const qav::codec::Field& f = fields[s][(which / streams) % nfields[s]];
@@ -147,33 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qav::Algorithm* got = qav::decode_context(ctx.data(), ctx.size(), q);
     if (must_refuse && got != nullptr)
         fail("a field out of its bounds was accepted", ctx);
-    static const std::string more = "abc";
-    fakehost::Arg args[2] = {fakehost::arg(ctx), fakehost::arg(more)};
-    qav::HostRet urc = 0, frc = 0;
-    const std::string updated = call(QAVDigestUpdate, args, 2, urc);
-    const std::string text = call(QAVDigestFinal, args, 1, frc);
-    if (got == nullptr) {
-        if (urc != qav::RC_CONTEXT || frc != qav::RC_CONTEXT)
-            fail("a refused context was not refused by the entry functions", ctx);
-        return 0;
-    }
-    if (urc != 0 || frc != 0)
-        fail("an accepted context was refused by the entry functions", ctx);
-    char again[qav::CONTEXT_MAX];
-    if (qav::encode_context(*got, q, again) != ctx.size() || std::memcmp(again, ctx.data(), ctx.size()) != 0)
-        fail("an accepted context does not encode back to itself", ctx);
-    std::uint8_t digest[qav::MAX_OUT];
-    char want[qav::MAX_FORM_TEXT];
-    qav::Progress copy = q;
-    if (q.hmac)
-        qav::hmac_final(*got, copy.stream, copy.outer, digest);
-    else
-        got->final(copy.stream, digest);
-    const std::size_t k = qav::render_form(qav::Form::standard, *got, digest, copy.stream.length, want);
-    if (text != std::string(want, k))
-        fail("QAVDigestFinal differs from the decoded stream's digest", ctx);
-    got->update(q.stream, reinterpret_cast<const std::uint8_t*>(more.data()), more.size());
-    if (qav::encode_context(*got, q, again) != updated.size() || std::memcmp(again, updated.data(), updated.size()) != 0)
-        fail("QAVDigestUpdate differs from updating the decoded stream", ctx);
+    // Unchanged, it is a state the stream reached: it comes back.
+    if (change == 0 && got != &algo)
+        fail("a context the package made was refused", ctx);
+    if (const char* what = fuzz::continues_as_decoded(ctx.data(), ctx.size()))
+        fail(what, ctx);
     return 0;
 }
