@@ -17,8 +17,8 @@
 // describer below run the same list. The reader compares each number
 // with its bounds before storing it, so no later arithmetic sees a value
 // out of range, and checks that a tail's bytes past its fill are zero.
-// It runs the list twice: numbers first, then the tails, whose fill may
-// be a field that comes after them. valid() is read last, over the whole
+// It runs the list twice: numbers and words first, then the tails alone,
+// whose fill may be a field that comes after them. valid() is read last, over the whole
 // decoded stream: what holds between fields (counts against fills, a
 // tree's depth against its chunk count).
 #pragma once
@@ -117,8 +117,11 @@ public:
     void number(T& v, unsigned width, std::uint64_t lo, std::uint64_t hi) noexcept
     {
         static_assert(std::is_unsigned_v<T>);
-        const std::uint64_t x = load_number(in_, width);
+        const std::uint8_t* at = in_;
         in_ += width;
+        if (tails_)
+            return;  // read, and checked, in the first pass
+        const std::uint64_t x = load_number(at, width);
         // Compared with its bounds before it is stored: nothing narrows
         // or computes with a value out of them.
         if (x < lo || x > hi || x > std::numeric_limits<T>::max())
@@ -129,8 +132,10 @@ public:
     template <class W>
     void words(W* w, std::size_t n) noexcept
     {
-        for (std::size_t i = 0; i < n; ++i, in_ += sizeof(W))
-            w[i] = load_word<W>(in_);
+        if (!tails_)
+            for (std::size_t i = 0; i < n; ++i)
+                w[i] = load_word<W>(in_ + i * sizeof(W));
+        in_ += n * sizeof(W);
     }
     void tail(std::uint8_t* buf, std::size_t cap, std::size_t fill) noexcept
     {

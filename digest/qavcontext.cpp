@@ -1,5 +1,6 @@
 // The context of the incremental functions: its layout is in qavcontext.h.
 #include "qavcontext.h"
+#include "qavhmac.h"
 #include "engine/qavbytes.h"
 #include "engine/qavcrc.h"
 
@@ -38,6 +39,14 @@ std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) 
     const std::size_t n = context_size(algo, p.hmac);
     seal_context(out, n);
     return n;
+}
+
+void progress_final(const Algorithm& algo, Progress& p, std::uint8_t* digest) noexcept
+{
+    if (p.hmac)
+        hmac_final(algo, p.stream, p.outer, digest);
+    else
+        algo.final(p.stream, digest);
 }
 
 void seal_context(char* p, std::size_t n) noexcept

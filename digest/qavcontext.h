@@ -54,6 +54,10 @@ std::size_t encode_context(const Algorithm& algo, const Progress& p, char* out) 
 // in `out`; null, and nothing read past p + n, when they are not a context.
 const Algorithm* decode_context(const char* p, std::size_t n, Progress& out) noexcept;
 
+// Ends what p carries and writes its digest, p.stream.length bytes (the
+// HMAC, for an HMAC's pair); p is spent.
+void progress_final(const Algorithm& algo, Progress& p, std::uint8_t* digest) noexcept;
+
 // Writes the check of the n bytes of a context at p over its last 4.
 void seal_context(char* p, std::size_t n) noexcept;
 

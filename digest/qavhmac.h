@@ -17,6 +17,13 @@ namespace qav {
 // of its own (algo.keyed_init) uses that instead, in the inner stream
 // alone.
 
+// Whether `algo` has an HMAC of `length` bytes: its own length, or any a
+// keyed mode of its own allows.
+inline bool hmac_allows(const Algorithm* algo, std::size_t length) noexcept
+{
+    return algo != nullptr && algo->hmac && (length == algo->digest_size || algo->keyed_init != nullptr);
+}
+
 // Keys the pair with the n bytes at key; any length, none included. The
 // digest is `length` bytes (0: the algorithm's own); only a keyed mode
 // allows another.

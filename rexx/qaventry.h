@@ -100,13 +100,6 @@ inline const Algorithm* algorithm_arg(HostCount argc, HostArgs argv, HostCount i
     return find_algorithm(named ? argv[i].strptr : nullptr, named ? argv[i].strlength : 0, length);
 }
 
-// Whether `algo` has an HMAC of `length` bytes: its own length, or any a
-// keyed mode of its own allows. 446 otherwise, as for no algorithm at all.
-inline bool hmac_allows(const Algorithm* algo, std::size_t length) noexcept
-{
-    return algo != nullptr && algo->hmac && (length == algo->digest_size || algo->keyed_init != nullptr);
-}
-
 // The form named by argument i: the standard form when it is omitted or
 // empty; false when it names none.
 inline bool form_arg(HostCount argc, HostArgs argv, HostCount i, Form& form) noexcept

@@ -76,10 +76,7 @@ QAV_ENTRY(QAVDigestFinal)
         if (!qav::form_arg(argc, argv, 1, form))
             return qav::RC_FORM;
         std::uint8_t digest[qav::MAX_OUT];
-        if (p.hmac)
-            qav::hmac_final(algo, p.stream, p.outer, digest);
-        else
-            algo.final(p.stream, digest);
+        qav::progress_final(algo, p, digest);
         return qav::hand_back_digest(algo, form, digest, p.stream.length, result);
     });
 }

@@ -34,8 +34,8 @@ struct Digest {
     qav::Progress progress;
 };
 
-// The buffer ooRexx gives is aligned for a pointer: the state lies at the
-// first address past its start aligned as the state needs.
+// The state lies at the first address of ooRexx's buffer aligned as the
+// state needs: the buffer's own alignment is ooRexx's to choose.
 constexpr std::size_t STATE_BUFFER = sizeof(Digest) + alignof(Digest);
 
 Digest* state_in(void* data) noexcept
@@ -74,7 +74,7 @@ RexxMethod2(RexxObjectPtr, qav_digest_init, OPTIONAL_RexxStringObject, name, OPT
         refuse(context, "QAVDigest: no such algorithm: ", name);
         return NULLOBJECT;
     }
-    if (key != NULLOBJECT && !(algo->hmac && (length == algo->digest_size || algo->keyed_init != nullptr))) {
+    if (key != NULLOBJECT && !qav::hmac_allows(algo, length)) {
         refuse(context, "QAVDigest: no HMAC of ", name);
         return NULLOBJECT;
     }
@@ -113,10 +113,7 @@ RexxMethod2(RexxObjectPtr, qav_digest_digest, OPTIONAL_RexxStringObject, formnam
     }
     qav::Progress p = d->progress;
     std::uint8_t digest[qav::MAX_OUT];
-    if (p.hmac)
-        qav::hmac_final(*d->algo, p.stream, p.outer, digest);
-    else
-        d->algo->final(p.stream, digest);
+    qav::progress_final(*d->algo, p, digest);
     char text[qav::MAX_FORM_TEXT];
     const std::size_t n = qav::render_form(form, *d->algo, digest, p.stream.length, text);
     return context->NewString(text, n);

@@ -7,7 +7,6 @@
 #include "../fakehost.h"
 #include "digest/qavcontext.h"
 #include "digest/qavform.h"
-#include "digest/qavhmac.h"
 #include "rexx/qaventry.h"
 
 #include <cstring>
@@ -43,10 +42,7 @@ inline const char* continues_as_decoded(const char* p, std::size_t size)
     std::uint8_t digest[qav::MAX_OUT];
     char want[qav::MAX_FORM_TEXT];
     qav::Progress copy = s;
-    if (s.hmac)
-        qav::hmac_final(*algo, copy.stream, copy.outer, digest);
-    else
-        algo->final(copy.stream, digest);
+    qav::progress_final(*algo, copy, digest);
     const std::size_t k = qav::render_form(qav::Form::standard, *algo, digest, copy.stream.length, want);
     if (text != std::string(want, k))
         return "QAVDigestFinal differs from the decoded stream's digest";
