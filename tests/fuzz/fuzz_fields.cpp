@@ -10,6 +10,7 @@
 // stream does. Unchanged, every context the package made is accepted.
 #include "continue.h"
 #include "digest/qavcodec.h"
+#include "digest/qavhmac.h"
 
 #include <cstdio>
 #include <cstdlib>
