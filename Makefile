@@ -61,11 +61,13 @@ check: test asan tsan fuzz i386 cross oorexx windows package-check
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite,
 # the REXX scripts included; the leak checker is on for the unit tests.
+# Inputs past 4 GiB (label large) only natively: they live in mapped
+# pages, which have no red zones, and their buffers are the small inputs'.
 asan: deps-test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAV_TESTS=ON \
 	      -DQAV_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE large
 
 # ThreadSanitizer over the unit tests, the many-thread test among them.
 tsan: deps-test
@@ -110,8 +112,10 @@ cross-aarch64 cross-s390x: cross-%:
 	cmake --build build-cross-$* -j $(JOBS)
 	cd build-cross-$* && QAV_REQUIRE_VARIANTS=$(CROSS_REQUIRE_$*) ctest --output-on-failure -j $(JOBS) -LE large
 
-# The library built against ooRexx's own header: the unit tests, and every
-# REXX script under each interpreter found (that library loads in Regina too).
+# The library built against ooRexx's own header, and every test that loads
+# it (label library) under each interpreter found: it loads in Regina too.
+# The engines and digest services are the same code as in make test's
+# build, and the memory checker's and the large inputs' runs are there.
 # Skipped, with a message, where ooRexx is not installed.
 OOREXX_HEADERS = /usr/local/include/rexx.h /usr/include/rexx.h /opt/ooRexx/include/rexx.h
 oorexx: deps-test
@@ -121,7 +125,7 @@ oorexx: deps-test
 oorexx-build:
 	cmake -S . -B build-oorexx -DCMAKE_BUILD_TYPE=Release -DQAV_REXX=oorexx -DQAV_TESTS=ON
 	cmake --build build-oorexx -j $(JOBS)
-	cd build-oorexx && ctest --output-on-failure -j $(JOBS)
+	cd build-oorexx && ctest --output-on-failure -j $(JOBS) -L library -LE 'large|memcheck'
 
 # QAVFUNC.DLL for Regina on Windows x86-64, cross-built with mingw-w64
 # into build-windows; the unit tests and a C host that loads the DLL beside

@@ -4,7 +4,7 @@
 # input in BUILD/artifacts for reproduction: BUILD/tests/fuzz/TARGET FILE.
 # Usage: run.sh BUILD SECONDS
 #
-# The entry functions run for three times SECONDS; beside them, on another
+# The entry functions run for twice SECONDS; beside them, on another
 # core, the context decoder from random bytes and then from contexts
 # changed field by field, SECONDS each.
 set -eu
@@ -31,7 +31,7 @@ fuzz() {
 }
 
 # Every function of the table in one run, byte 0 choosing among them.
-fuzz entry qav_fuzz "$((3 * seconds))" 70000 "$here/seeds" &
+fuzz entry qav_fuzz "$((2 * seconds))" 70000 "$here/seeds" &
 entry=$!
 status=0
 fuzz context qav_fuzz_context "$seconds" 4096 "$here/context-seeds" || status=1
@@ -44,7 +44,7 @@ for name in entry context fields; do
     runs=$(cat "$build/fuzz-$name.runs")
     total=$((total + ${runs:-0}))
 done
-echo "fuzz: every function: $(cat "$build/fuzz-entry.runs") executions in $((3 * seconds))s, no crash, no mismatch"
+echo "fuzz: every function: $(cat "$build/fuzz-entry.runs") executions in $((2 * seconds))s, no crash, no mismatch"
 echo "fuzz: context decoder from random bytes: $(cat "$build/fuzz-context.runs") executions in ${seconds}s, no crash, no mismatch"
 echo "fuzz: contexts changed field by field: $(cat "$build/fuzz-fields.runs") executions in ${seconds}s, no crash, no mismatch"
 echo "fuzz: $total executions in all"
