@@ -3,6 +3,7 @@
 // engines' sizes. No BLAKE3 library is installed to set beside it: b3sum
 // is timed as a whole process instead (bench/b3file.cpp).
 #include "digest/qavblake3.h"
+#include "digest/qavvariants.h"
 #include "engine/qavblake3.h"
 
 #include "benchutil.h"
@@ -19,11 +20,10 @@ namespace {
 using qav::engine::Blake3;
 
 
-void digest(benchmark::State& st, qav::engine::blake3::HashMany variant)
+void digest(benchmark::State& st, const char* variant)
 {
-    const qav::engine::blake3::HashMany saved = Blake3::chosen;
-    if (variant != nullptr)
-        Blake3::chosen = variant;
+    if (variant != nullptr && !qav::variants::select(variant))
+        return st.SkipWithError("this CPU lacks it");
     const auto n = static_cast<std::size_t>(st.range(0));
     const std::uint8_t* p = buffer().data();
     for (auto _ : st) {
@@ -31,7 +31,7 @@ void digest(benchmark::State& st, qav::engine::blake3::HashMany variant)
         qav::blake3::hash(p, n, out);
         benchmark::DoNotOptimize(out);
     }
-    Blake3::chosen = saved;
+    qav::variants::choose_all();
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * static_cast<std::int64_t>(n));
 }
 
@@ -45,9 +45,10 @@ const bool registered = [] {
     for (const auto& v : Blake3::variants) {
         if (!qav::cpu::has(v.needs))
             continue;
-        const qav::engine::blake3::HashMany h = v.hash_many;
+        const char* variant = v.name;
         const std::string name = std::string("blake3_") + (v.name + std::strlen("blake3_"));
-        benchmark::RegisterBenchmark(name.c_str(), [h](benchmark::State& st) { digest(st, h); })->Apply(sizes);
+        benchmark::RegisterBenchmark(name.c_str(), [variant](benchmark::State& st) { digest(st, variant); })
+            ->Apply(sizes);
     }
     benchmark::RegisterBenchmark("blake3_chosen", [](benchmark::State& st) { digest(st, nullptr); })->Apply(sizes);
     return true;

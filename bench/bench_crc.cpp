@@ -49,7 +49,7 @@ void run(benchmark::State& st, Fn fn)
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * static_cast<std::int64_t>(n));
 }
 
-void engine_rows(const std::span<const qav::engine::Variant<std::uint32_t>> list, std::uint32_t init)
+void engine_rows(const std::span<const qav::engine::BlockVariant<std::uint32_t>> list, std::uint32_t init)
 {
     for (const auto& v : list) {
         if (!qav::cpu::has(v.needs))

@@ -125,7 +125,7 @@ void engine_text(benchmark::State& st)
 
 // The same text over one CPU variant of A's engine.
 template <class A>
-void variant_text(benchmark::State& st, const qav::engine::Variant<typename A::Engine::Word>& v)
+void variant_text(benchmark::State& st, const qav::engine::BlockVariant<typename A::Engine::Word>& v)
 {
     if (!qav::cpu::has(v.needs)) {
         st.SkipWithError(("this CPU lacks " + features_text(v.needs)).c_str());
@@ -181,11 +181,11 @@ void register_algorithm()
     benchmark::RegisterBenchmark(("engine_" + key).c_str(), engine_text<A>)->Apply(sized);
     benchmark::RegisterBenchmark(("openssl_" + key).c_str(), openssl<A>)->Apply(sized);
 
-    const auto chosen = qav::engine::choose(E::variants);
-    std::string chosen_name;
-    for (const auto& v : E::variants)
-        if (v.compress == chosen && chosen_name.empty())
-            chosen_name = v.name;
+    // What dispatch chose at load: the first the CPU runs, or the portable form.
+    const auto* chosen = qav::engine::first_runnable(E::variants, qav::cpu::features());
+    if (chosen == nullptr)
+        chosen = &E::variants.back();
+    const std::string chosen_name = chosen->name;
     listing().algorithms.push_back({key, display_of(A::NAMES), A::NAMES.name, chosen_name, peer::Of<A>::CALLS, ""});
 
     auto& seen = engines_seen();
@@ -197,7 +197,7 @@ void register_algorithm()
                                      [&v](benchmark::State& st) { variant_text<A>(st, v); })
             ->Apply(sized);
         listing().variants.push_back(
-            {v.name, key, features_text(v.needs), qav::cpu::has(v.needs), v.compress == chosen});
+            {v.name, key, features_text(v.needs), qav::cpu::has(v.needs), &v == chosen});
     }
 }
 

@@ -96,7 +96,7 @@ const bool registered = [] {
         const qav::Algorithm* a = qav::find_algorithm(name, std::strlen(name));
         const std::string key = "lanes_" + key_of(a->names);
         std::size_t widest = 0;
-        for (const auto& v : *a->lanes->variants) {
+        for (const auto& v : a->lanes->chosen->list()) {
             if (!qav::cpu::has(v.needs))
                 continue;
             const LaneVariant<std::uint32_t>* p = &v;

@@ -412,10 +412,10 @@ QAV_INLINE void state_text(const typename A::Engine::Word* state, char* text) no
     // Where the chosen form has SSSE3, the text written out for this
     // algorithm's length and form.
     if constexpr (A::FORM == TextForm::hex) {
-        if (words_text_chosen.needs & cpu::SSSE3)
+        if (words_text_chosen->needs & cpu::SSSE3)
             return hex::hex_of<typename E::Word, A::DIGEST, BIG>(state, text);
     } else if constexpr (A::FORM == TextForm::sha_groups) {
-        if (words_text_chosen.needs & cpu::SSSE3)
+        if (words_text_chosen->needs & cpu::SSSE3)
             return hex::groups_of<typename E::Word, BIG>(state, E::STATE_WORDS, text);
     }
     words_text(A::FORM, BIG, state, E::STATE_WORDS, A::DIGEST, text);

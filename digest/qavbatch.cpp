@@ -5,6 +5,7 @@
 
 #include "qavfile.h"
 #include "qavlanes.h"
+#include "qavpool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,40 +18,8 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace qav {
-
-unsigned processors() noexcept
-{
-#if defined(_WIN32)
-    // winpthreads' count of the processors the process may run on.
-    const int n = pthread_num_processors_np();
-    return n > 0 ? static_cast<unsigned>(n) : 1;
-#else
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<unsigned>(n) : 1;
-#endif
-}
-
-unsigned batch_threads() noexcept
-{
-    const char* e = std::getenv("QAV_THREADS");
-    if (e != nullptr && *e >= '1' && *e <= '9') {
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(e, &end, 10);
-        if (*end == '\0' && n <= MAX_THREADS)
-            return static_cast<unsigned>(n);
-    }
-    return processors();
-}
 
 namespace {
 
@@ -370,8 +339,7 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     // the caller's thread hands out slower than one worker reads them,
     // start few, and large ones all. One that cannot start leaves the
     // work to those there are, the caller's thread among them.
-    pthread_t pool[MAX_THREADS];
-    unsigned started = 0;
+    Team team;
     bool can_start = true;
 
     // The caller's thread hands out names and takes back results in runs,
@@ -407,13 +375,10 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
         r.closing = limit == n;
         if (r.idle > 0 && (r.closing || r.pending >= std::min<std::size_t>(r.idle, WAKE_RUN)))
             pthread_cond_broadcast(&r.work);
-        if (can_start && started < threads && r.idle == 0 && r.pending > 1) {
-            const std::size_t want = std::min<std::size_t>(threads - started, (r.pending + 1) / 2);
+        if (can_start && team.size() < threads && r.idle == 0 && r.pending > 1) {
+            const std::size_t want = std::min<std::size_t>(threads - team.size(), (r.pending + 1) / 2);
             pthread_mutex_unlock(&r.lock);
-            for (std::size_t k = 0; k < want && can_start; ++k) {
-                can_start = sys::start_thread(pool[started], worker, &r);
-                started += can_start;
-            }
+            can_start = team.grow(team.size() + static_cast<unsigned>(want), worker, &r);
             pthread_mutex_lock(&r.lock);
         }
         // The oldest result, in the order of the names.
@@ -426,16 +391,8 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
             pthread_mutex_lock(&r.lock);
         }
         r.waiting = true;
-        while (oldest.state == State::taken && halted(r.stop, &halt) == 0) {
-            timespec until;
-            clock_gettime(CLOCK_REALTIME, &until);
-            until.tv_nsec += WAIT_NS;
-            if (until.tv_nsec >= 1000000000) {
-                until.tv_nsec -= 1000000000;
-                ++until.tv_sec;
-            }
-            pthread_cond_timedwait(&r.ready, &r.lock, &until);
-        }
+        while (oldest.state == State::taken && halted(r.stop, &halt) == 0)
+            wait_at_most(r.ready, r.lock, WAIT_NS);
         r.waiting = false;
         if (r.stop.load(std::memory_order_relaxed)) {
             pthread_mutex_unlock(&r.lock);
@@ -479,8 +436,7 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     pthread_mutex_unlock(&r.lock);
     done = emitted;
     sys::free_chunks(buf);
-    for (unsigned i = 0; i < started; ++i)
-        pthread_join(pool[i], nullptr);
+    team.join();
     halt.release();
     pthread_mutex_destroy(&r.lock);
     pthread_cond_destroy(&r.work);

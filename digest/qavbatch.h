@@ -6,6 +6,7 @@
 #pragma once
 
 #include "qavalgo.h"
+#include "qavpool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,16 +26,6 @@ struct BatchCaller {
 protected:
     ~BatchCaller() = default;
 };
-
-// The most workers a batch starts.
-inline constexpr unsigned MAX_THREADS = 256;
-
-// The processors this process may run on (at least 1).
-unsigned processors() noexcept;
-
-// The workers a batch uses when the caller names none: QAV_THREADS when
-// it is a whole number from 1 on, else processors().
-unsigned batch_threads() noexcept;
 
 // Digests files 0 to n-1 on `threads` workers (1: on the caller's thread
 // alone, as when no thread can be had), each `length` bytes (0: the

@@ -1,8 +1,7 @@
 // BLAKE3's tree, streaming and one-shot, over the engine's hash_many.
 #include "qavblake3.h"
 
-#include "qavbatch.h"
-#include "qavfile.h"
+#include "qavpool.h"
 
 #include "engine/qavbytes.h"
 
@@ -161,7 +160,7 @@ void children(const std::uint32_t key[8], std::uint8_t flags, const std::uint8_t
 constexpr std::uint64_t UNIT_MIN = 128;  // chunks
 constexpr std::uint64_t MAX_UNITS = 1024;
 constexpr std::uint64_t CHUNKS_PER_THREAD = 1024;  // below 1 MiB a thread costs more than it saves
-constexpr unsigned MAX_THREADS = 64;
+constexpr unsigned MAX_TREE_THREADS = 64;
 
 struct Shared {
     const std::uint32_t* key;
@@ -189,7 +188,7 @@ void children_parallel(const std::uint32_t key[8], std::uint8_t flags, const std
 {
     const std::uint64_t unit = std::max(UNIT_MIN, chunks / MAX_UNITS);
     const std::uint64_t units = chunks / unit;
-    threads = static_cast<unsigned>(std::min<std::uint64_t>({threads, MAX_THREADS, units, chunks / CHUNKS_PER_THREAD}));
+    threads = static_cast<unsigned>(std::min<std::uint64_t>({threads, MAX_TREE_THREADS, units, chunks / CHUNKS_PER_THREAD}));
     if (threads < 2) {
         children(key, flags, p, chunks, counter, out);
         return;
@@ -205,13 +204,10 @@ void children_parallel(const std::uint32_t key[8], std::uint8_t flags, const std
     w.cvs = cvs;
     // A thread that cannot start leaves its share to the others, this one
     // among them.
-    pthread_t started[MAX_THREADS];
-    unsigned n = 0;
-    while (n + 1 < threads && sys::start_thread(started[n], worker, &w))
-        ++n;
+    Team team;
+    team.grow(threads - 1, worker, &w);
     run_units(w);
-    for (unsigned i = 0; i < n; ++i)
-        pthread_join(started[i], nullptr);
+    team.join();
     alignas(64) std::uint8_t up[MAX_UNITS / 2 * OUT_BYTES];
     std::uint8_t* from = cvs;
     std::uint8_t* to = up;

@@ -2,13 +2,12 @@
 // reading ahead.
 #include "qavfile.h"
 
-#include "qavbatch.h"
+#include "qavpool.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <new>
 #include <pthread.h>
@@ -147,8 +146,8 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
         return ENOMEM;
     sys::Halt halt;
     halt.hold();
-    pthread_t thread;
-    started = sys::start_thread(thread, read_ahead, &r);
+    Team reader;
+    started = reader.grow(1, read_ahead, &r);
     if (!started) {
         halt.release();
         sys::free_chunks(r.buf);
@@ -179,7 +178,7 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
         pthread_cond_broadcast(&r.turn);
         pthread_mutex_unlock(&r.lock);
     }
-    pthread_join(thread, nullptr);
+    reader.join();
     halt.release();
     pthread_mutex_destroy(&r.lock);
     pthread_cond_destroy(&r.turn);
@@ -195,7 +194,6 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
 // the results in the file's order. The bytes past the last whole segment
 // (and any the file gained meanwhile) are read on in turn.
 constexpr std::uint64_t RING = 1024;      // results waiting to be joined, at most
-constexpr unsigned MAX_SEGMENT_THREADS = 256;
 constexpr long LOOK_NS = 10 * 1000 * 1000;  // the caller's longest wait between looks for a halt
 
 static_assert(SEGMENT % FILE_CHUNK == 0 && (SEGMENT & (SEGMENT - 1)) == 0);
@@ -323,11 +321,9 @@ int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint
     g->fd = fd;
     g->base = base;
     g->count = size / SEGMENT;
-    const std::uint64_t most = std::min<std::uint64_t>({threads, MAX_SEGMENT_THREADS, g->count});
-    pthread_t started[MAX_SEGMENT_THREADS];
-    unsigned workers = 0;
-    while (workers + 1 < most && sys::start_thread(started[workers], segment_worker, g))
-        ++workers;
+    const std::uint64_t most = std::min<std::uint64_t>({threads, MAX_THREADS, g->count});
+    Team team;
+    team.grow(most > 1 ? static_cast<unsigned>(most) - 1 : 0, segment_worker, g);
     int err = 0;
     std::uint8_t result[MAX_SPLIT_RESULT];
     pthread_mutex_lock(&g->lock);
@@ -348,14 +344,7 @@ int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint
                 pthread_mutex_unlock(&g->lock);
                 run_segment(*g, j, buf);
             } else {
-                timespec until;
-                clock_gettime(CLOCK_REALTIME, &until);
-                until.tv_nsec += LOOK_NS;
-                if (until.tv_nsec >= 1000000000L) {
-                    until.tv_nsec -= 1000000000L;
-                    ++until.tv_sec;
-                }
-                pthread_cond_timedwait(&g->ready, &g->lock, &until);
+                wait_at_most(g->ready, g->lock, LOOK_NS);
                 pthread_mutex_unlock(&g->lock);
             }
         }
@@ -371,8 +360,7 @@ int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint
         err = g->err;
     taken = g->joined * SEGMENT;
     pthread_mutex_unlock(&g->lock);
-    for (unsigned i = 0; i < workers; ++i)
-        pthread_join(started[i], nullptr);
+    team.join();
     pthread_mutex_destroy(&g->lock);
     pthread_cond_destroy(&g->ready);
     pthread_cond_destroy(&g->room);
@@ -399,7 +387,7 @@ int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads) noex
         const std::uint64_t size = at >= 0 && st.st_size > at ? static_cast<std::uint64_t>(st.st_size - at) : 0;
         if (size >= SPLIT_FROM) {
             if (threads == 0)
-                threads = batch_threads();
+                threads = default_threads();
             halt.hold();
             std::uint64_t taken = 0;
             err = digest_segments(algo, fd, static_cast<std::uint64_t>(at), size, threads, s, halt, taken);

@@ -35,7 +35,7 @@ inline constexpr char STDIN_NAME[] = "/dev/stdin";
 // reads are retried; memory stays at two pieces of FILE_CHUNK whatever
 // the size, or, for a large regular file of an algorithm that can be split
 // (Algorithm::split: BLAKE3, CRC, CRC32B), a segment's buffer for each of
-// `threads` threads (0: batch_threads(), QAV_THREADS or the processors;
+// `threads` threads (0: default_threads(), QAV_THREADS or the processors;
 // 1: the caller alone). Those read the file's segments at their offsets
 // side by side, and the answer is the same for any number of them; a file
 // that shrinks under them is read on in turn from the first segment cut

@@ -205,15 +205,15 @@ int run_lanes(LaneSource& src, const LaneVariant<std::uint32_t>& v, std::size_t 
 
 const LaneVariant<std::uint32_t>* chosen(const Algorithm& algo) noexcept
 {
-    return algo.lanes != nullptr ? engine::choose_lanes(*algo.lanes->variants) : nullptr;
+    return algo.lanes != nullptr ? algo.lanes->chosen->get() : nullptr;
 }
 
 }  // namespace
 
-const LaneDriver LANES_MD5{&engine::Md5Lanes::variants, run_lanes<Md5>};
-const LaneDriver LANES_SHA1{&engine::Sha1Lanes::variants, run_lanes<Sha1>};
-const LaneDriver LANES_SHA256{&engine::Sha256Lanes::variants, run_lanes<Sha256>};
-const LaneDriver LANES_SHA224{&engine::Sha256Lanes::variants, run_lanes<Sha224>};
+const LaneDriver LANES_MD5{&engine::Md5Lanes::chosen, run_lanes<Md5>};
+const LaneDriver LANES_SHA1{&engine::Sha1Lanes::chosen, run_lanes<Sha1>};
+const LaneDriver LANES_SHA256{&engine::Sha256Lanes::chosen, run_lanes<Sha256>};
+const LaneDriver LANES_SHA224{&engine::Sha256Lanes::chosen, run_lanes<Sha224>};
 
 std::size_t lane_count(const Algorithm& algo) noexcept
 {

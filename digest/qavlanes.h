@@ -40,10 +40,10 @@ inline constexpr std::size_t piece_of(std::size_t lanes) noexcept
 
 using LaneList = std::span<const engine::LaneVariant<std::uint32_t>>;
 
-// An algorithm's lanes, in its row: its engine's list of lane variants,
-// and the driver over one of them.
+// An algorithm's lanes, in its row: its engine's dispatch of lane
+// variants, and the driver over one of them.
 struct LaneDriver {
-    const LaneList* variants;
+    const engine::LaneDispatch* chosen;
     // Every message of src on v; once src has no more and fewer than
     // `worth` lanes are busy, the rest finish on the one-message engine.
     int (*run)(LaneSource& src, const engine::LaneVariant<std::uint32_t>& v, std::size_t worth) noexcept;

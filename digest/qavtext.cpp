@@ -134,26 +134,13 @@ void words_text_sse2(TextForm form, bool big, const Word* state, std::size_t wor
 }
 
 constexpr WordsText WORDS_TEXT_VARIANTS[] = {
-    {"text_ssse3", hex::words_text_ssse3, hex::words_text_ssse3, cpu::SSSE3},
-    {"text_sse2", words_text_sse2<std::uint32_t>, words_text_sse2<std::uint64_t>, 0},
+    {{hex::words_text_ssse3, hex::words_text_ssse3}, "text_ssse3", cpu::SSSE3},
+    {{words_text_sse2<std::uint32_t>, words_text_sse2<std::uint64_t>}, "text_sse2", 0},
 };
 
 }  // namespace
 
-const std::span<const WordsText> words_text_variants = WORDS_TEXT_VARIANTS;
-
-// The SSE2 form until the library's initialisation chooses.
-constinit WordsText words_text_chosen = WORDS_TEXT_VARIANTS[1];
-namespace {
-const bool words_text_set = [] {
-    for (const WordsText& v : WORDS_TEXT_VARIANTS)
-        if (cpu::has(v.needs)) {
-            words_text_chosen = v;
-            break;
-        }
-    return true;
-}();
-}  // namespace
+constinit engine::Dispatch<WordsTextFns> words_text_chosen{WORDS_TEXT_VARIANTS, true};
 #endif
 
 }  // namespace qav

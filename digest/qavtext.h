@@ -3,6 +3,8 @@
 // upper-case hex digits separated by blanks, one group a big-endian word.
 #pragma once
 
+#include "engine/qavvariant.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -54,27 +56,25 @@ void sha_groups(const std::uint8_t* d, std::size_t n, char* out) noexcept;
 // bytes stands between, which the vector loads of them would wait for.
 // Its variants, fastest first, the SSE2 form last (every x86-64 CPU has
 // SSE2); the first this CPU runs is chosen when the library is loaded.
-struct WordsText {
-    const char* name;
+struct WordsTextFns {
     void (*w32)(TextForm form, bool big, const std::uint32_t* state, std::size_t words, std::size_t digest,
                 char* out) noexcept;
     void (*w64)(TextForm form, bool big, const std::uint64_t* state, std::size_t words, std::size_t digest,
                 char* out) noexcept;
-    std::uint32_t needs;  // cpu::Feature bits
 };
-extern const std::span<const WordsText> words_text_variants;
-extern WordsText words_text_chosen;
+using WordsText = engine::Variant<WordsTextFns>;
+extern engine::Dispatch<WordsTextFns> words_text_chosen;
 
 inline void words_text(TextForm form, bool big, const std::uint32_t* state, std::size_t words, std::size_t digest,
                        char* out) noexcept
 {
-    words_text_chosen.w32(form, big, state, words, digest, out);
+    words_text_chosen->w32(form, big, state, words, digest, out);
 }
 
 inline void words_text(TextForm form, bool big, const std::uint64_t* state, std::size_t words, std::size_t digest,
                        char* out) noexcept
 {
-    words_text_chosen.w64(form, big, state, words, digest, out);
+    words_text_chosen->w64(form, big, state, words, digest, out);
 }
 
 namespace hex {

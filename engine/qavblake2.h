@@ -64,12 +64,12 @@ struct Blake2b {
     using Fns = Blake2bFns;
     static constexpr std::size_t STATE_WORDS = 12, BLOCK = 128, MAX_DIGEST = 64, MAX_KEY = 64;
     static constexpr Order ORDER = Order::little;
-    static Compress<Word> chosen;
+    static BlockDispatch<Word> chosen;
     static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     {
-        chosen(state, blocks, nblocks);
+        chosen->compress(state, blocks, nblocks);
     }
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 struct Blake2s {
@@ -77,12 +77,12 @@ struct Blake2s {
     using Fns = Blake2sFns;
     static constexpr std::size_t STATE_WORDS = 12, BLOCK = 64, MAX_DIGEST = 32, MAX_KEY = 32;
     static constexpr Order ORDER = Order::little;
-    static Compress<Word> chosen;
+    static BlockDispatch<Word> chosen;
     static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     {
-        chosen(state, blocks, nblocks);
+        chosen->compress(state, blocks, nblocks);
     }
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 // The last block, whose first `bytes` bytes (0 to BLOCK) are message and

@@ -13,20 +13,17 @@ void blake2b::compress_portable(std::uint64_t* state, const std::uint8_t* blocks
 // scalar rounds, then the vector forms, whose simple operations take two
 // cycles there against one on the general registers.
 namespace {
-constexpr Variant<std::uint64_t> BLAKE2B_VARIANTS[] = {
+constexpr BlockVariant<std::uint64_t> BLAKE2B_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"blake2b_bmi2", blake2b::compress_bmi2, cpu::BMI2},
-    {"blake2b_avx512", blake2b::compress_avx512, cpu::AVX512},
-    {"blake2b_avx2", blake2b::compress_avx2, cpu::AVX2},
+    {{blake2b::compress_bmi2}, "blake2b_bmi2", cpu::BMI2},
+    {{blake2b::compress_avx512}, "blake2b_avx512", cpu::AVX512},
+    {{blake2b::compress_avx2}, "blake2b_avx2", cpu::AVX2},
 #endif
-    {"blake2b_portable", blake2b::compress_portable, 0},
+    {{blake2b::compress_portable}, "blake2b_portable", 0},
 };
 }  // namespace
 
-const std::span<const Variant<std::uint64_t>> Blake2b::variants = BLAKE2B_VARIANTS;
-constinit Compress<std::uint64_t> Blake2b::chosen = blake2b::compress_portable;
-namespace {
-const Chooser<Blake2b> choose_blake2b;
-}
+const std::span<const BlockVariant<std::uint64_t>> Blake2b::variants = BLAKE2B_VARIANTS;
+constinit BlockDispatch<std::uint64_t> Blake2b::chosen{BLAKE2B_VARIANTS, true};
 
 }  // namespace qav::engine

@@ -13,20 +13,17 @@ void blake2s::compress_portable(std::uint32_t* state, const std::uint8_t* blocks
 // scalar rounds, then the vector forms, whose simple operations take two
 // cycles there against one on the general registers.
 namespace {
-constexpr Variant<std::uint32_t> BLAKE2S_VARIANTS[] = {
+constexpr BlockVariant<std::uint32_t> BLAKE2S_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"blake2s_bmi2", blake2s::compress_bmi2, cpu::BMI2},
-    {"blake2s_avx512", blake2s::compress_avx512, cpu::AVX512},
-    {"blake2s_sse41", blake2s::compress_sse41, cpu::SSE41},
+    {{blake2s::compress_bmi2}, "blake2s_bmi2", cpu::BMI2},
+    {{blake2s::compress_avx512}, "blake2s_avx512", cpu::AVX512},
+    {{blake2s::compress_sse41}, "blake2s_sse41", cpu::SSE41},
 #endif
-    {"blake2s_portable", blake2s::compress_portable, 0},
+    {{blake2s::compress_portable}, "blake2s_portable", 0},
 };
 }  // namespace
 
-const std::span<const Variant<std::uint32_t>> Blake2s::variants = BLAKE2S_VARIANTS;
-constinit Compress<std::uint32_t> Blake2s::chosen = blake2s::compress_portable;
-namespace {
-const Chooser<Blake2s> choose_blake2s;
-}
+const std::span<const BlockVariant<std::uint32_t>> Blake2s::variants = BLAKE2S_VARIANTS;
+constinit BlockDispatch<std::uint32_t> Blake2s::chosen{BLAKE2S_VARIANTS, true};
 
 }  // namespace qav::engine

@@ -109,22 +109,19 @@ namespace {
 
 constexpr blake3::Variant BLAKE3_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"blake3_avx512", blake3::hash_many_avx512, cpu::AVX512 | cpu::SSE41, 16},
-    {"blake3_avx2", blake3::hash_many_avx2, cpu::AVX2 | cpu::SSE41, 8},
-    {"blake3_sse41", blake3::hash_many_sse41, cpu::SSE41, 4},
+    {{blake3::hash_many_avx512, 16}, "blake3_avx512", cpu::AVX512 | cpu::SSE41},
+    {{blake3::hash_many_avx2, 8}, "blake3_avx2", cpu::AVX2 | cpu::SSE41},
+    {{blake3::hash_many_sse41, 4}, "blake3_sse41", cpu::SSE41},
 #endif
 #if defined(QAV_ARM64) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    {"blake3_neon", blake3::hash_many_neon, 0, 4},
+    {{blake3::hash_many_neon, 4}, "blake3_neon", 0},
 #endif
-    {"blake3_portable", blake3::hash_many_portable, 0, 1},
+    {{blake3::hash_many_portable, 1}, "blake3_portable", 0},
 };
 
 }  // namespace
 
 const std::span<const blake3::Variant> Blake3::variants = BLAKE3_VARIANTS;
-constinit blake3::HashMany Blake3::chosen = blake3::hash_many_portable;
-namespace {
-const Chooser<Blake3> choose_blake3;
-}
+constinit Dispatch<blake3::Many> Blake3::chosen{BLAKE3_VARIANTS, true};
 
 }  // namespace qav::engine

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "qavcpu.h"
+#include "qavvariant.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,12 +72,11 @@ using HashMany = void (*)(const std::uint8_t* input, std::size_t n, std::size_t 
                           std::uint64_t counter, bool increment, std::uint8_t flags, std::uint8_t flags_start,
                           std::uint8_t flags_end, std::uint8_t* out) noexcept;
 
-struct Variant {
-    const char* name;
+struct Many {
     HashMany hash_many;
-    std::uint32_t needs;  // cpu::Feature bits
-    std::size_t lanes;    // inputs it hashes at once
+    std::size_t lanes;  // inputs it hashes at once
 };
+using Variant = engine::Variant<Many>;
 
 void hash_many_portable(const std::uint8_t* input, std::size_t n, std::size_t blocks, const std::uint32_t key[8],
                         std::uint64_t counter, bool increment, std::uint8_t flags, std::uint8_t flags_start,
@@ -93,15 +93,6 @@ void hash_many_avx512(const std::uint8_t* input, std::size_t n, std::size_t bloc
 void hash_many_neon(const std::uint8_t* input, std::size_t n, std::size_t blocks, const std::uint32_t key[8],
                     std::uint64_t counter, bool increment, std::uint8_t flags, std::uint8_t flags_start,
                     std::uint8_t flags_end, std::uint8_t* out) noexcept __asm__("qav_blake3_neon");
-
-// The first variant this CPU runs (found by Chooser through the list's type).
-inline HashMany choose(std::span<const Variant> list) noexcept
-{
-    for (const Variant& v : list)
-        if (cpu::has(v.needs))
-            return v.hash_many;
-    return list.back().hash_many;
-}
 
 // The counters of the inputs a vector variant takes at once: input i of
 // this group has counter + i when the counter steps.
@@ -120,12 +111,12 @@ inline void counters(Counters& c, std::uint64_t counter, bool increment, std::si
 }  // namespace blake3
 
 struct Blake3 {
-    static blake3::HashMany chosen;
+    static Dispatch<blake3::Many> chosen;
     static void hash_many(const std::uint8_t* input, std::size_t n, std::size_t blocks, const std::uint32_t key[8],
                           std::uint64_t counter, bool increment, std::uint8_t flags, std::uint8_t flags_start,
                           std::uint8_t flags_end, std::uint8_t* out) noexcept
     {
-        chosen(input, n, blocks, key, counter, increment, flags, flags_start, flags_end, out);
+        chosen->hash_many(input, n, blocks, key, counter, increment, flags, flags_start, flags_end, out);
     }
     // Fastest first, the portable form last.
     static const std::span<const blake3::Variant> variants;

@@ -34,9 +34,9 @@ struct Crc32b {
     static constexpr std::size_t STATE_WORDS = 1;
     static constexpr std::size_t BLOCK = 1;
     static constexpr Word INIT = 0xFFFFFFFFu;
-    static Compress<Word> chosen;
-    static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen(state, bytes, n); }
-    static const std::span<const Variant<Word>> variants;
+    static BlockDispatch<Word> chosen;
+    static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen->compress(state, bytes, n); }
+    static const std::span<const BlockVariant<Word>> variants;
     static constexpr Word final(Word state) noexcept { return ~state; }
 };
 
@@ -48,9 +48,9 @@ struct Cksum {
     static constexpr std::size_t STATE_WORDS = 1;
     static constexpr std::size_t BLOCK = 1;
     static constexpr Word INIT = 0;
-    static Compress<Word> chosen;
-    static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen(state, bytes, n); }
-    static const std::span<const Variant<Word>> variants;
+    static BlockDispatch<Word> chosen;
+    static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen->compress(state, bytes, n); }
+    static const std::span<const BlockVariant<Word>> variants;
     static Word final(Word state, std::uint64_t length) noexcept;
 };
 
@@ -62,9 +62,9 @@ struct Crc32c {
     static constexpr std::size_t STATE_WORDS = 1;
     static constexpr std::size_t BLOCK = 1;
     static constexpr Word INIT = 0xFFFFFFFFu;
-    static Compress<Word> chosen;
-    static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen(state, bytes, n); }
-    static const std::span<const Variant<Word>> variants;
+    static BlockDispatch<Word> chosen;
+    static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen->compress(state, bytes, n); }
+    static const std::span<const BlockVariant<Word>> variants;
     static constexpr Word final(Word state) noexcept { return ~state; }
 };
 
@@ -78,7 +78,7 @@ struct BsdSum {
     static constexpr Word INIT = 0;
     static constexpr std::uint64_t UNIT = 1024;
     static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept;
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
     static constexpr Word final(Word state) noexcept { return state & 0xFFFFu; }
 };
 
@@ -92,7 +92,7 @@ struct SysvSum {
     static constexpr Word INIT = 0;
     static constexpr std::uint64_t UNIT = 512;
     static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept;
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
     static constexpr Word final(Word state) noexcept
     {
         const Word r = (state & 0xFFFFu) + (state >> 16);

@@ -121,43 +121,38 @@ Cksum::Word Cksum::final(Word state, std::uint64_t length) noexcept
 }
 
 namespace {
-constexpr Variant<std::uint32_t> CRC32B_VARIANTS[] = {
+constexpr BlockVariant<std::uint32_t> CRC32B_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"crc32b_vpclmul", crc32b::compress_vpclmul, cpu::VPCLMUL | cpu::AVX512 | cpu::PCLMUL},
-    {"crc32b_pclmul", crc32b::compress_pclmul, cpu::PCLMUL},
+    {{crc32b::compress_vpclmul}, "crc32b_vpclmul", cpu::VPCLMUL | cpu::AVX512 | cpu::PCLMUL},
+    {{crc32b::compress_pclmul}, "crc32b_pclmul", cpu::PCLMUL},
 #endif
 #if defined(QAV_ARM64)
-    {"crc32b_armcrc", crc32b::compress_armcrc, cpu::ARM_CRC32},
+    {{crc32b::compress_armcrc}, "crc32b_armcrc", cpu::ARM_CRC32},
 #endif
-    {"crc32b_portable", crc32b::compress_portable, 0},
+    {{crc32b::compress_portable}, "crc32b_portable", 0},
 };
 
-constexpr Variant<std::uint32_t> CKSUM_VARIANTS[] = {
+constexpr BlockVariant<std::uint32_t> CKSUM_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"cksum_vpclmul", cksum::compress_vpclmul, cpu::VPCLMUL | cpu::AVX512 | cpu::PCLMUL},
-    {"cksum_pclmul", cksum::compress_pclmul, cpu::PCLMUL},
+    {{cksum::compress_vpclmul}, "cksum_vpclmul", cpu::VPCLMUL | cpu::AVX512 | cpu::PCLMUL},
+    {{cksum::compress_pclmul}, "cksum_pclmul", cpu::PCLMUL},
 #endif
 #if defined(QAV_ARM64)
-    {"cksum_pmull", cksum::compress_pmull, cpu::ARM_PMULL},
+    {{cksum::compress_pmull}, "cksum_pmull", cpu::ARM_PMULL},
 #endif
-    {"cksum_portable", cksum::compress_portable, 0},
+    {{cksum::compress_portable}, "cksum_portable", 0},
 };
 
-constexpr Variant<std::uint32_t> CRC32C_VARIANTS[] = {
-    {"crc32c_portable", crc32c::compress_portable, 0},
+constexpr BlockVariant<std::uint32_t> CRC32C_VARIANTS[] = {
+    {{crc32c::compress_portable}, "crc32c_portable", 0},
 };
 }  // namespace
 
-const std::span<const Variant<std::uint32_t>> Crc32b::variants = CRC32B_VARIANTS;
-constinit Compress<std::uint32_t> Crc32b::chosen = crc32b::compress_portable;
-const std::span<const Variant<std::uint32_t>> Cksum::variants = CKSUM_VARIANTS;
-constinit Compress<std::uint32_t> Cksum::chosen = cksum::compress_portable;
-const std::span<const Variant<std::uint32_t>> Crc32c::variants = CRC32C_VARIANTS;
-constinit Compress<std::uint32_t> Crc32c::chosen = crc32c::compress_portable;
-namespace {
-const Chooser<Crc32b> choose_crc32b;
-const Chooser<Cksum> choose_cksum;
-const Chooser<Crc32c> choose_crc32c;
-}  // namespace
+const std::span<const BlockVariant<std::uint32_t>> Crc32b::variants = CRC32B_VARIANTS;
+constinit BlockDispatch<std::uint32_t> Crc32b::chosen{CRC32B_VARIANTS, true};
+const std::span<const BlockVariant<std::uint32_t>> Cksum::variants = CKSUM_VARIANTS;
+constinit BlockDispatch<std::uint32_t> Cksum::chosen{CKSUM_VARIANTS, true};
+const std::span<const BlockVariant<std::uint32_t>> Crc32c::variants = CRC32C_VARIANTS;
+constinit BlockDispatch<std::uint32_t> Crc32c::chosen{CRC32C_VARIANTS, true};
 
 }  // namespace qav::engine

@@ -7,14 +7,13 @@
 // SHA-256 and SHA-512 (FIPS 180-4) also serve SHA-224, SHA-384 and
 // SHA-512/t, which differ only in initial state and digest length.
 //
-// An engine with CPU variants keeps one ordered list of them, fastest
-// first and the portable form last. Dispatch takes the first the CPU runs,
-// once, when the library is loaded; the tests, the benchmarks and the
-// schedule check walk the same list. A variant's name is also the symbol
-// of its function, with the prefix qav_, so tools find it unmangled.
+// An engine with CPU variants keeps one ordered list of them
+// (qavvariant.h); the tests, the benchmarks and the schedule check walk
+// the same list that dispatch chooses from.
 #pragma once
 
 #include "qavcpu.h"
+#include "qavvariant.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,29 +24,16 @@ namespace qav::engine {
 template <class Word>
 using Compress = void (*)(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept;
 
+// A block function's variant, and the dispatch of an engine that has more
+// than one.
 template <class Word>
-struct Variant {
-    const char* name;
+struct Blocks {
     Compress<Word> compress;
-    std::uint32_t needs;  // cpu::Feature bits
 };
-
-// The first variant this CPU runs; the list ends with the portable form.
 template <class Word>
-Compress<Word> choose(std::span<const Variant<Word>> list) noexcept
-{
-    for (const Variant<Word>& v : list)
-        if (cpu::has(v.needs))
-            return v.compress;
-    return list.back().compress;
-}
-
-// Sets an engine's dispatch once, when the library is loaded. Until then
-// `chosen` is the portable form, so nothing that runs earlier meets a null.
-template <class Engine>
-struct Chooser {
-    Chooser() noexcept { Engine::chosen = choose(Engine::variants); }
-};
+using BlockVariant = Variant<Blocks<Word>>;
+template <class Word>
+using BlockDispatch = Dispatch<Blocks<Word>>;
 
 // The byte order of the message words and of the length field.
 enum class Order { little, big };
@@ -55,7 +41,7 @@ enum class Order { little, big };
 // What every engine says of itself:
 //   Word, STATE_WORDS, BLOCK (bytes), LENGTH (bytes of the length field), ORDER,
 //   compress(state, blocks, nblocks): the variant this CPU runs,
-//   variants: the ordered list.
+//   variants: the ordered list, and chosen, its dispatch, where it has several.
 template <class W, std::size_t Words, std::size_t Block, std::size_t Length, Order ByteOrder>
 struct Shape {
     using Word = W;
@@ -67,39 +53,39 @@ struct Shape {
 
 struct Md5 : Shape<std::uint32_t, 4, 64, 8, Order::little> {
     static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept;
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 struct Md4 : Shape<std::uint32_t, 4, 64, 8, Order::little> {
     static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept;
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 struct Sha1 : Shape<std::uint32_t, 5, 64, 8, Order::big> {
-    static Compress<Word> chosen;
+    static BlockDispatch<Word> chosen;
     static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     {
-        chosen(state, blocks, nblocks);
+        chosen->compress(state, blocks, nblocks);
     }
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 struct Sha256 : Shape<std::uint32_t, 8, 64, 8, Order::big> {
-    static Compress<Word> chosen;
+    static BlockDispatch<Word> chosen;
     static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     {
-        chosen(state, blocks, nblocks);
+        chosen->compress(state, blocks, nblocks);
     }
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 struct Sha512 : Shape<std::uint64_t, 8, 128, 16, Order::big> {
-    static Compress<Word> chosen;
+    static BlockDispatch<Word> chosen;
     static void compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     {
-        chosen(state, blocks, nblocks);
+        chosen->compress(state, blocks, nblocks);
     }
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 // The variants themselves, each defined in a unit of its own; only those of

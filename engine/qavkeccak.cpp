@@ -51,21 +51,6 @@ void absorb_portable(std::uint64_t* state, const std::uint8_t* blocks, std::size
 
 void permute_portable(std::uint64_t* state) noexcept { permute_state<PortableOps>(state); }
 
-const PermutationVariant& choose() noexcept
-{
-    for (const PermutationVariant& v : KECCAK_VARIANTS)
-        if (cpu::has(v.needs))
-            return v;
-    return KECCAK_VARIANTS[NVARIANTS - 1];
-}
-
-constinit const PermutationVariant* chosen = &KECCAK_VARIANTS[NVARIANTS - 1];
-
-namespace {
-// Once, when the library is loaded; every rate follows the same choice.
-const struct Choose {
-    Choose() noexcept { chosen = &choose(); }
-} choose_keccak;
-}  // namespace
+constinit Dispatch<Permutation> chosen{KECCAK_VARIANTS, true};
 
 }  // namespace qav::engine::keccak

@@ -35,12 +35,12 @@ using Permute = void (*)(std::uint64_t* state) noexcept;
 using Absorb = void (*)(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks,
                         std::size_t rate) noexcept;
 
-struct PermutationVariant {
-    const char* name;  // also the absorb function's symbol, qav_NAME
+// A form of the permutation; its name is also the absorb function's symbol.
+struct Permutation {
     Absorb absorb;
     Permute permute;
-    std::uint32_t needs;  // cpu::Feature bits
 };
+using PermutationVariant = Variant<Permutation>;
 
 void absorb_portable(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nblocks,
                      std::size_t rate) noexcept __asm__("qav_keccak_portable");
@@ -58,22 +58,18 @@ void permute_armsha3(std::uint64_t* state) noexcept __asm__("qav_keccak_armsha3_
 // Fastest first, the portable form last; only this architecture's forms.
 inline constexpr PermutationVariant KECCAK_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"keccak_avx512", absorb_avx512, permute_avx512, cpu::AVX512},
-    {"keccak_bmi2", absorb_bmi2, permute_bmi2, cpu::BMI2},
+    {{absorb_avx512, permute_avx512}, "keccak_avx512", cpu::AVX512},
+    {{absorb_bmi2, permute_bmi2}, "keccak_bmi2", cpu::BMI2},
 #endif
 #if defined(QAV_ARM64)
-    {"keccak_armsha3", absorb_armsha3, permute_armsha3, cpu::ARM_SHA3},
+    {{absorb_armsha3, permute_armsha3}, "keccak_armsha3", cpu::ARM_SHA3},
 #endif
-    {"keccak_portable", absorb_portable, permute_portable, 0},
+    {{absorb_portable, permute_portable}, "keccak_portable", 0},
 };
 inline constexpr std::size_t NVARIANTS = std::size(KECCAK_VARIANTS);
 
-// The variant dispatch runs: set once when the library is loaded, the
-// portable form until then.
-extern const PermutationVariant* chosen;
-
-// The first variant of KECCAK_VARIANTS this CPU runs.
-const PermutationVariant& choose() noexcept;
+// The variant dispatch runs, for every rate.
+extern Dispatch<Permutation> chosen;
 
 inline void permute(std::uint64_t* state) noexcept { chosen->permute(state); }
 
@@ -86,13 +82,13 @@ void absorb_at(std::uint64_t* state, const std::uint8_t* blocks, std::size_t nbl
 }
 
 template <std::size_t RATE, std::size_t... I>
-constexpr std::array<Variant<std::uint64_t>, NVARIANTS> variants_of(std::index_sequence<I...>) noexcept
+constexpr std::array<BlockVariant<std::uint64_t>, NVARIANTS> variants_of(std::index_sequence<I...>) noexcept
 {
-    return {{{KECCAK_VARIANTS[I].name, absorb_at<RATE, I>, KECCAK_VARIANTS[I].needs}...}};
+    return {{{{absorb_at<RATE, I>}, KECCAK_VARIANTS[I].name, KECCAK_VARIANTS[I].needs}...}};
 }
 
 template <std::size_t RATE>
-inline constexpr std::array<Variant<std::uint64_t>, NVARIANTS> VARIANTS_OF =
+inline constexpr std::array<BlockVariant<std::uint64_t>, NVARIANTS> VARIANTS_OF =
     variants_of<RATE>(std::make_index_sequence<NVARIANTS>{});
 
 }  // namespace keccak
@@ -112,7 +108,7 @@ struct Keccak {
         keccak::chosen->absorb(state, blocks, nblocks, RATE);
     }
     static void permute(Word* state) noexcept { keccak::chosen->permute(state); }
-    static constexpr std::span<const Variant<Word>> variants{keccak::VARIANTS_OF<RATE>};
+    static constexpr std::span<const BlockVariant<Word>> variants{keccak::VARIANTS_OF<RATE>};
 };
 
 }  // namespace qav::engine

@@ -21,21 +21,21 @@ namespace qav::engine {
 namespace {
 
 constexpr LaneVariant<std::uint32_t> MD5_LANES[] = {
-    {"md5_lanes_avx512x2", 32, md5::lanes_avx512x2, cpu::AVX512, 3},
-    {"md5_lanes_avx2x2", 16, md5::lanes_avx2x2, cpu::AVX2, 4},
-    {"md5_lanes_avx512", 16, md5::lanes_avx512, cpu::AVX512, 2},
-    {"md5_lanes_avx2", 8, md5::lanes_avx2, cpu::AVX2, 3},
+    {{32, md5::lanes_avx512x2, 3}, "md5_lanes_avx512x2", cpu::AVX512},
+    {{16, md5::lanes_avx2x2, 4}, "md5_lanes_avx2x2", cpu::AVX2},
+    {{16, md5::lanes_avx512, 2}, "md5_lanes_avx512", cpu::AVX512},
+    {{8, md5::lanes_avx2, 3}, "md5_lanes_avx2", cpu::AVX2},
 };
 
 constexpr LaneVariant<std::uint32_t> SHA1_LANES[] = {
-    {"sha1_lanes_avx512", 16, sha1::lanes_avx512, cpu::AVX512, 3},
-    {"sha1_lanes_avx2", 8, sha1::lanes_avx2, cpu::AVX2, 5},
+    {{16, sha1::lanes_avx512, 3}, "sha1_lanes_avx512", cpu::AVX512},
+    {{8, sha1::lanes_avx2, 5}, "sha1_lanes_avx2", cpu::AVX2},
 };
 
 constexpr LaneVariant<std::uint32_t> SHA256_LANES[] = {
-    {"sha256_lanes_avx512", 16, sha256::lanes_avx512, cpu::AVX512, 6},
-    {"sha256_x2_shani", 2, sha256::x2_shani, cpu::SHA_NI, 2},
-    {"sha256_lanes_avx2", 8, sha256::lanes_avx2, cpu::AVX2, 3},
+    {{16, sha256::lanes_avx512, 6}, "sha256_lanes_avx512", cpu::AVX512},
+    {{2, sha256::x2_shani, 2}, "sha256_x2_shani", cpu::SHA_NI},
+    {{8, sha256::lanes_avx2, 3}, "sha256_lanes_avx2", cpu::AVX2},
 };
 
 }  // namespace
@@ -43,11 +43,17 @@ constexpr LaneVariant<std::uint32_t> SHA256_LANES[] = {
 const std::span<const LaneVariant<std::uint32_t>> Md5Lanes::variants = MD5_LANES;
 const std::span<const LaneVariant<std::uint32_t>> Sha1Lanes::variants = SHA1_LANES;
 const std::span<const LaneVariant<std::uint32_t>> Sha256Lanes::variants = SHA256_LANES;
+constinit LaneDispatch Md5Lanes::chosen{MD5_LANES, false};
+constinit LaneDispatch Sha1Lanes::chosen{SHA1_LANES, false};
+constinit LaneDispatch Sha256Lanes::chosen{SHA256_LANES, false};
 #else
 // Nothing here has lanes: every message goes to the one-message engine.
 const std::span<const LaneVariant<std::uint32_t>> Md5Lanes::variants{};
 const std::span<const LaneVariant<std::uint32_t>> Sha1Lanes::variants{};
 const std::span<const LaneVariant<std::uint32_t>> Sha256Lanes::variants{};
+constinit LaneDispatch Md5Lanes::chosen{{}, false};
+constinit LaneDispatch Sha1Lanes::chosen{{}, false};
+constinit LaneDispatch Sha256Lanes::chosen{{}, false};
 #endif
 
 }  // namespace qav::engine

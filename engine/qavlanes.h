@@ -10,6 +10,7 @@
 #pragma once
 
 #include "qavcpu.h"
+#include "qavvariant.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,38 +22,32 @@ template <class Word>
 using CompressLanes = void (*)(Word* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept;
 
 template <class Word>
-struct LaneVariant {
-    const char* name;
+struct Lanes {
     std::size_t lanes;
     CompressLanes<Word> compress;
-    std::uint32_t needs;  // cpu::Feature bits
     // The fewest busy lanes that still beat the one-message engine, as
     // measured (bench_lanes): with fewer, the driver finishes the last
     // messages one at a time.
     std::size_t worth;
 };
+template <class Word>
+using LaneVariant = Variant<Lanes<Word>>;
+using LaneDispatch = Dispatch<Lanes<std::uint32_t>>;
 
 // Ordered lists, fastest first by measurement; a list may hold nothing this
 // CPU (or this architecture) runs.
 struct Md5Lanes {
     static const std::span<const LaneVariant<std::uint32_t>> variants;
+    static LaneDispatch chosen;
 };
 struct Sha1Lanes {
     static const std::span<const LaneVariant<std::uint32_t>> variants;
+    static LaneDispatch chosen;
 };
 struct Sha256Lanes {
     static const std::span<const LaneVariant<std::uint32_t>> variants;
+    static LaneDispatch chosen;
 };
-
-// The first variant of a list this CPU runs, or null.
-template <class Word>
-const LaneVariant<Word>* choose_lanes(std::span<const LaneVariant<Word>> list) noexcept
-{
-    for (const LaneVariant<Word>& v : list)
-        if (cpu::has(v.needs))
-            return &v;
-    return nullptr;
-}
 
 namespace md5 {
 void lanes_avx2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept

@@ -104,8 +104,8 @@ void Md4::compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks)
 }
 
 namespace {
-constexpr Variant<std::uint32_t> MD4_VARIANTS[] = {{"md4_portable", Md4::compress, 0}};
+constexpr BlockVariant<std::uint32_t> MD4_VARIANTS[] = {{{Md4::compress}, "md4_portable", 0}};
 }  // namespace
-const std::span<const Variant<std::uint32_t>> Md4::variants = MD4_VARIANTS;
+const std::span<const BlockVariant<std::uint32_t>> Md4::variants = MD4_VARIANTS;
 
 }  // namespace qav::engine

@@ -116,8 +116,8 @@ void Md5::compress(Word* state, const std::uint8_t* blocks, std::size_t nblocks)
 }
 
 namespace {
-constexpr Variant<std::uint32_t> MD5_VARIANTS[] = {{"md5_portable", Md5::compress, 0}};
+constexpr BlockVariant<std::uint32_t> MD5_VARIANTS[] = {{{Md5::compress}, "md5_portable", 0}};
 }  // namespace
-const std::span<const Variant<std::uint32_t>> Md5::variants = MD5_VARIANTS;
+const std::span<const BlockVariant<std::uint32_t>> Md5::variants = MD5_VARIANTS;
 
 }  // namespace qav::engine

@@ -118,8 +118,8 @@ void ripemd160::compress_portable(std::uint32_t* state, const std::uint8_t* bloc
 }
 
 namespace {
-constexpr Variant<std::uint32_t> RIPEMD160_VARIANTS[] = {{"ripemd160_portable", ripemd160::compress_portable, 0}};
+constexpr BlockVariant<std::uint32_t> RIPEMD160_VARIANTS[] = {{{ripemd160::compress_portable}, "ripemd160_portable", 0}};
 }  // namespace
-const std::span<const Variant<std::uint32_t>> Ripemd160::variants = RIPEMD160_VARIANTS;
+const std::span<const BlockVariant<std::uint32_t>> Ripemd160::variants = RIPEMD160_VARIANTS;
 
 }  // namespace qav::engine

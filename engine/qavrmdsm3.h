@@ -27,7 +27,7 @@ struct Ripemd160 : Shape<std::uint32_t, 5, 64, 8, Order::little> {
     {
         ripemd160::compress_portable(state, blocks, nblocks);
     }
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 // 64-byte blocks, big-endian words and bit count, as SHA-256.
@@ -36,7 +36,7 @@ struct Sm3 : Shape<std::uint32_t, 8, 64, 8, Order::big> {
     {
         sm3::compress_portable(state, blocks, nblocks);
     }
-    static const std::span<const Variant<Word>> variants;
+    static const std::span<const BlockVariant<Word>> variants;
 };
 
 }  // namespace qav::engine

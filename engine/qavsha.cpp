@@ -131,24 +131,21 @@ void sha1::compress_portable(std::uint32_t* state, const std::uint8_t* blocks, s
 }
 
 namespace {
-constexpr Variant<std::uint32_t> SHA1_VARIANTS[] = {
+constexpr BlockVariant<std::uint32_t> SHA1_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"sha1_shani", sha1::compress_shani, cpu::SHA_NI},
+    {{sha1::compress_shani}, "sha1_shani", cpu::SHA_NI},
 #endif
 #if defined(QAV_ARM64)
-    {"sha1_armce", sha1::compress_armce, cpu::ARM_SHA1},
+    {{sha1::compress_armce}, "sha1_armce", cpu::ARM_SHA1},
 #endif
 #if defined(QAV_X86)
-    {"sha1_avx2", sha1::compress_avx2, cpu::AVX2},
+    {{sha1::compress_avx2}, "sha1_avx2", cpu::AVX2},
 #endif
-    {"sha1_portable", sha1::compress_portable, 0},
+    {{sha1::compress_portable}, "sha1_portable", 0},
 };
 }  // namespace
 
-const std::span<const Variant<std::uint32_t>> Sha1::variants = SHA1_VARIANTS;
-constinit Compress<std::uint32_t> Sha1::chosen = sha1::compress_portable;
-namespace {
-const Chooser<Sha1> choose_sha1;
-}
+const std::span<const BlockVariant<std::uint32_t>> Sha1::variants = SHA1_VARIANTS;
+constinit BlockDispatch<std::uint32_t> Sha1::chosen{SHA1_VARIANTS, true};
 
 }  // namespace qav::engine

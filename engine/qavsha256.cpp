@@ -11,21 +11,18 @@ void sha256::compress_portable(std::uint32_t* state, const std::uint8_t* blocks,
 }
 
 namespace {
-constexpr Variant<std::uint32_t> SHA256_VARIANTS[] = {
+constexpr BlockVariant<std::uint32_t> SHA256_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"sha256_shani", sha256::compress_shani, cpu::SHA_NI},
+    {{sha256::compress_shani}, "sha256_shani", cpu::SHA_NI},
 #endif
 #if defined(QAV_ARM64)
-    {"sha256_armce", sha256::compress_armce, cpu::ARM_SHA2},
+    {{sha256::compress_armce}, "sha256_armce", cpu::ARM_SHA2},
 #endif
-    {"sha256_portable", sha256::compress_portable, 0},
+    {{sha256::compress_portable}, "sha256_portable", 0},
 };
 }  // namespace
 
-const std::span<const Variant<std::uint32_t>> Sha256::variants = SHA256_VARIANTS;
-constinit Compress<std::uint32_t> Sha256::chosen = sha256::compress_portable;
-namespace {
-const Chooser<Sha256> choose_sha256;
-}
+const std::span<const BlockVariant<std::uint32_t>> Sha256::variants = SHA256_VARIANTS;
+constinit BlockDispatch<std::uint32_t> Sha256::chosen{SHA256_VARIANTS, true};
 
 }  // namespace qav::engine

@@ -11,19 +11,16 @@ void sha512::compress_portable(std::uint64_t* state, const std::uint8_t* blocks,
 }
 
 namespace {
-constexpr Variant<std::uint64_t> SHA512_VARIANTS[] = {
+constexpr BlockVariant<std::uint64_t> SHA512_VARIANTS[] = {
 #if defined(QAV_X86)
-    {"sha512_avx512", sha512::compress_avx512, cpu::AVX512},
-    {"sha512_avx2", sha512::compress_avx2, cpu::AVX2},
+    {{sha512::compress_avx512}, "sha512_avx512", cpu::AVX512},
+    {{sha512::compress_avx2}, "sha512_avx2", cpu::AVX2},
 #endif
-    {"sha512_portable", sha512::compress_portable, 0},
+    {{sha512::compress_portable}, "sha512_portable", 0},
 };
 }  // namespace
 
-const std::span<const Variant<std::uint64_t>> Sha512::variants = SHA512_VARIANTS;
-constinit Compress<std::uint64_t> Sha512::chosen = sha512::compress_portable;
-namespace {
-const Chooser<Sha512> choose_sha512;
-}
+const std::span<const BlockVariant<std::uint64_t>> Sha512::variants = SHA512_VARIANTS;
+constinit BlockDispatch<std::uint64_t> Sha512::chosen{SHA512_VARIANTS, true};
 
 }  // namespace qav::engine

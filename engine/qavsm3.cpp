@@ -126,8 +126,8 @@ void sm3::compress_portable(std::uint32_t* state, const std::uint8_t* blocks, st
 }
 
 namespace {
-constexpr Variant<std::uint32_t> SM3_VARIANTS[] = {{"sm3_portable", sm3::compress_portable, 0}};
+constexpr BlockVariant<std::uint32_t> SM3_VARIANTS[] = {{{sm3::compress_portable}, "sm3_portable", 0}};
 }  // namespace
-const std::span<const Variant<std::uint32_t>> Sm3::variants = SM3_VARIANTS;
+const std::span<const BlockVariant<std::uint32_t>> Sm3::variants = SM3_VARIANTS;
 
 }  // namespace qav::engine

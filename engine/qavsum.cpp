@@ -34,11 +34,11 @@ void SysvSum::compress(Word* state, const std::uint8_t* bytes, std::size_t n) no
 }
 
 namespace {
-constexpr Variant<std::uint32_t> BSDSUM_VARIANTS[] = {{"bsdsum_portable", bsdsum::compress_portable, 0}};
-constexpr Variant<std::uint32_t> SYSVSUM_VARIANTS[] = {{"sysvsum_portable", sysvsum::compress_portable, 0}};
+constexpr BlockVariant<std::uint32_t> BSDSUM_VARIANTS[] = {{{bsdsum::compress_portable}, "bsdsum_portable", 0}};
+constexpr BlockVariant<std::uint32_t> SYSVSUM_VARIANTS[] = {{{sysvsum::compress_portable}, "sysvsum_portable", 0}};
 }  // namespace
 
-const std::span<const Variant<std::uint32_t>> BsdSum::variants = BSDSUM_VARIANTS;
-const std::span<const Variant<std::uint32_t>> SysvSum::variants = SYSVSUM_VARIANTS;
+const std::span<const BlockVariant<std::uint32_t>> BsdSum::variants = BSDSUM_VARIANTS;
+const std::span<const BlockVariant<std::uint32_t>> SysvSum::variants = SYSVSUM_VARIANTS;
 
 }  // namespace qav::engine

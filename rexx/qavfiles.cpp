@@ -116,7 +116,7 @@ QAV_ENTRY(QAVDigestFiles)
         return RC_VARIABLE;
     if (!form_arg(argc, argv, 4, caller.form))
         return RC_FORM;
-    unsigned threads = batch_threads();
+    unsigned threads = default_threads();
     if (argc > 5 && argv[5].strptr != nullptr && argv[5].strlength > 0) {
         std::size_t t = 0;
         if (!whole_number(argv[5].strptr, argv[5].strlength, t) || t == 0)

@@ -375,16 +375,22 @@ inline std::vector<std::uint8_t> unhex(const std::string& t)
 
 // The reference digest's bytes: for the checksums that print a decimal
 // sum, that sum's big-endian bytes, as cksum --raw writes them.
-inline std::vector<std::uint8_t> raw_by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
+// The same from the reference's text, by_name's answer.
+inline std::vector<std::uint8_t> raw_of_text(const std::string& name, const std::string& text)
 {
     if (is_checksum(name)) {
-        const unsigned long v = std::stoul(by_name(name, p, n));
+        const unsigned long v = std::stoul(text);
         if (name == "CRC" || name == "CRC32B")
             return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
                     static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
         return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
     }
-    return unhex(by_name(name, p, n));
+    return unhex(text);
+}
+
+inline std::vector<std::uint8_t> raw_by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
+{
+    return raw_of_text(name, by_name(name, p, n));
 }
 
 // Keyed BLAKE2b-512 or BLAKE2s-256 (RFC 7693) with a key of 0 to 64 (32)

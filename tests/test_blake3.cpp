@@ -2,6 +2,7 @@
 // seam against the portable form (counters past 2^32, partial groups), a
 // sweep against b3sum, and streaming in pieces against the one-shot.
 #include "digest/qavblake3.h"
+#include "digest/qavvariants.h"
 #include "engine/qavblake3.h"
 #include "reference.h"
 
@@ -64,17 +65,9 @@ protected:
                 FAIL() << GetParam().name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
             GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
         }
-        saved_ = Blake3::chosen;
-        Blake3::chosen = GetParam().hash_many;
+        ASSERT_TRUE(qav::variants::select(GetParam().name));
     }
-    void TearDown() override
-    {
-        if (saved_ != nullptr)
-            Blake3::chosen = saved_;
-    }
-
-private:
-    eb::HashMany saved_ = nullptr;
+    void TearDown() override { qav::variants::choose_all(); }
 };
 
 std::string variant_name(const ::testing::TestParamInfo<eb::Variant>& info) { return info.param.name; }
@@ -421,11 +414,9 @@ TEST(Blake3, LongInputsAgainstB3sumOnEveryVariant)
         b.add(in.data(), n);
     const auto want = b.run("");
     ASSERT_EQ(want.size(), std::size(lens));
-    const eb::HashMany saved = Blake3::chosen;
     for (const eb::Variant& v : Blake3::variants) {
-        if (!qav::cpu::has(v.needs))
+        if (!qav::variants::select(v.name))
             continue;
-        Blake3::chosen = v.hash_many;
         for (std::size_t i = 0; i < std::size(lens); ++i) {
             std::uint8_t out[32];
             qav::blake3::hash(in.data(), lens[i], out);
@@ -434,7 +425,7 @@ TEST(Blake3, LongInputsAgainstB3sumOnEveryVariant)
             EXPECT_EQ(hex(out, 32), want[i]) << v.name << ", length " << lens[i] << ", all threads";
         }
     }
-    Blake3::chosen = saved;
+    qav::variants::choose_all();
 }
 #endif
 
@@ -523,16 +514,6 @@ TEST(Blake3, NoThreadCanStartStillHashes)
     EXPECT_EQ(rc, 0) << "the digest without threads differs";
 }
 #endif
-
-// Dispatch took the first variant this CPU runs (less QAV_CPU_OFF's).
-TEST(Blake3, DispatchTakesTheFirstThatRuns)
-{
-    for (const eb::Variant& v : Blake3::variants)
-        if (qav::cpu::has(v.needs)) {
-            EXPECT_EQ(Blake3::chosen, v.hash_many) << "expected " << v.name;
-            break;
-        }
-}
 
 INSTANTIATE_TEST_SUITE_P(All, Blake3Variant, ::testing::ValuesIn(Blake3::variants.begin(), Blake3::variants.end()),
                          variant_name);

@@ -105,7 +105,7 @@ const Known KNOWN[] = {
 // One variant of one of the two CRCs.
 struct Case {
     std::string name;
-    Variant<Word> v;
+    qav::engine::BlockVariant<Word> v;
     bool reflected;  // CRC32B; otherwise the cksum CRC
     Compress<Word> portable;
     bool available;
@@ -257,8 +257,8 @@ TEST(CrcDispatch, ChosenIsTheFirstThatRuns)
                 return v;
         return list.back();
     };
-    EXPECT_EQ(Crc32b::chosen, first(Crc32b::variants).compress) << "expected " << first(Crc32b::variants).name;
-    EXPECT_EQ(Cksum::chosen, first(Cksum::variants).compress) << "expected " << first(Cksum::variants).name;
+    EXPECT_EQ(Crc32b::chosen->compress, first(Crc32b::variants).compress) << "expected " << first(Crc32b::variants).name;
+    EXPECT_EQ(Cksum::chosen->compress, first(Cksum::variants).compress) << "expected " << first(Cksum::variants).name;
     const std::string check = "123456789";
     EXPECT_EQ(hex(Crc32b::final(run(Crc32b::compress, Crc32b::INIT, bytes(check), check.size()))), "cbf43926");
 }

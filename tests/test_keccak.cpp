@@ -303,7 +303,7 @@ TEST(KeccakDispatch, ChoosesTheFirstFormThisCpuRuns)
     std::size_t first = 0;
     while (!qav::cpu::has(keccak::KECCAK_VARIANTS[first].needs))
         ++first;
-    EXPECT_EQ(keccak::chosen, &keccak::KECCAK_VARIANTS[first]) << "chose " << keccak::chosen->name;
+    EXPECT_EQ(keccak::chosen.get(), &keccak::KECCAK_VARIANTS[first]) << "chose " << keccak::chosen->name;
     EXPECT_EQ(keccak::chosen->permute, keccak::KECCAK_VARIANTS[first].permute);
     EXPECT_STREQ(qav::engine::Keccak<136>::variants.back().name, "keccak_portable");
 

@@ -215,7 +215,7 @@ std::vector<LaneCase> lane_cases()
         const qav::Algorithm* a = qav::find_algorithm(name, std::strlen(name));
         if (a == nullptr || a->lanes == nullptr)
             continue;
-        for (const auto& v : *a->lanes->variants)
+        for (const auto& v : a->lanes->chosen->list())
             out.push_back({ref::ident(name) + "_" + v.name, a, &v});
     }
     return out;
@@ -314,8 +314,8 @@ TEST(LanesDispatch, EveryAlgorithm)
         MemorySource src(msgs, a->digest_size);
         ASSERT_EQ(qav::digest_lanes(*a, src), 0);
         check(*a, msgs, src, false);
-        const bool has = a->lanes != nullptr && qav::engine::choose_lanes(*a->lanes->variants) != nullptr;
-        EXPECT_EQ(qav::lane_count(*a), has ? qav::engine::choose_lanes(*a->lanes->variants)->lanes : 0u);
+        const auto* v = a->lanes != nullptr ? a->lanes->chosen->get() : nullptr;
+        EXPECT_EQ(qav::lane_count(*a), v != nullptr ? v->lanes : 0u);
     }
 }
 

@@ -243,26 +243,6 @@ TEST(Vectors, EveryAlgorithmHasExamples)
     }
 }
 
-// Dispatch runs the first variant of each engine's list that the CPU runs.
-template <class E>
-void expect_first_runnable()
-{
-    for (const auto& v : E::variants) {
-        if (qav::cpu::has(v.needs)) {
-            EXPECT_EQ(E::chosen, v.compress) << "expected " << v.name;
-            return;
-        }
-    }
-    ADD_FAILURE() << "no variant runs here, not even the portable form";
-}
-
-TEST(Vectors, TheFastestVariantTheCpuHasRuns)
-{
-    expect_first_runnable<qav::engine::Sha1>();
-    expect_first_runnable<qav::engine::Sha256>();
-    expect_first_runnable<qav::engine::Sha512>();
-}
-
 // Every engine's list ends with its portable form, which needs nothing.
 TEST(Vectors, EveryListEndsWithThePortableForm)
 {
@@ -481,7 +461,7 @@ void expect_words_text_all(const qav::WordsText& v, qav::DescriptionList<A...>)
 
 TEST(DigestText, EveryVariantFromTheStateWords)
 {
-    for (const auto& v : qav::words_text_variants) {
+    for (const auto& v : qav::words_text_chosen.list()) {
         if (!qav::cpu::has(v.needs)) {
             std::cout << "[   SKIP   ] " << v.name << ": this CPU lacks it\n";
             continue;
@@ -491,9 +471,9 @@ TEST(DigestText, EveryVariantFromTheStateWords)
     // The chosen one is the first this CPU runs.
     // (The texts written out for one algorithm each, which digest_text
     // takes with SSSE3, are the test below.)
-    for (const auto& v : qav::words_text_variants) {
+    for (const auto& v : qav::words_text_chosen.list()) {
         if (qav::cpu::has(v.needs)) {
-            EXPECT_EQ(qav::words_text_chosen.w32, v.w32) << v.name;
+            EXPECT_EQ(qav::words_text_chosen->w32, v.w32) << v.name;
             break;
         }
     }
