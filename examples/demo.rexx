@@ -9,17 +9,23 @@ call show 'message digest'
 call show ''
 call show xrange('00'x, 'ff'x), "xrange('00'x, 'ff'x)"
 
-/* Each file named on the command line, read whole into one string. */
+/* Each file named on the command line, read by the package in pieces:
+   memory stays the same whatever the file's size. */
 parse arg files
 do while files <> ''
   parse var files file files
-  if stream(file, 'c', 'query exists') = '' then do
-    say file': no such file'
-    iterate
+  say
+  say file
+  algs = "MD5 MD4 SHA-1 SHA-256"
+  do a = 1 to words(algs)
+    alg = word(algs, a)
+    sum = QAVFileDigest(file, alg, 'why')
+    if sum == '' then do
+      say '  'why
+      leave
+    end
+    say '  'left(alg, 7) sum
   end
-  data = charin(file, 1, chars(file))
-  call stream file, 'c', 'close'
-  call show data, file
 end
 
 call QAVDropFuncs

@@ -33,6 +33,7 @@ if command -v man >/dev/null; then
     check "man reads it" sh -c "env -u LD_PRELOAD man -l '$man/man1/qavsum.1.gz' | grep -q 'qavsum'"
 fi
 check "README installed" test -f "$doc/README.md"
+check "reference beside it, where its links point" test -f "$doc/doc/reference.md"
 check "examples installed" test -f "$doc/examples/demo.rexx"
 
 # The installed library, loaded by a REXX program from another directory.

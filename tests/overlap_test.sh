@@ -31,7 +31,7 @@ while [ $try -lt $tries ]; do
         pids="$pids $!"
         # The next starts once this one has loaded: programs that start
         # within a moment of each other can leave QAVLoadFuncs registered
-        # (README), which is not what this test is about.
+        # (doc/reference.md), which is not what this test is about.
         n=0
         while [ ! -e "$d/L$i" ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n + 1)); done
         i=$((i + 1))
@@ -49,7 +49,7 @@ echo "$tries tries of $programs overlapping programs"
 # program started after them finds nothing registered, in each of 16
 # rounds. Under ooRexx with a library that is no package, one program's
 # RxFuncAdd can come between another's RxFuncAdd and QAVLoadFuncs and stay
-# in the daemon (README); with the package entry nothing goes there.
+# in the daemon (doc/reference.md); with the package entry nothing goes there.
 # Usage's optional fourth argument: "package" where the library has it.
 if [ "${4:-}" = package ] || ! "$interp" -v 2>&1 | grep -q "Open Object Rexx"; then
     round=0
@@ -67,6 +67,6 @@ if [ "${4:-}" = package ] || ! "$interp" -v 2>&1 | grep -q "Open Object Rexx"; t
     done
     echo "16 rounds of 8 programs at once"
 else
-    echo "skipped: 8 programs at once: under ooRexx a library without the package entry may leave QAVLoadFuncs in the daemon (README)"
+    echo "skipped: 8 programs at once: under ooRexx a library without the package entry may leave QAVLoadFuncs in the daemon (doc/reference.md)"
 fi
 exit $status

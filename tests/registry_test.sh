@@ -11,7 +11,7 @@
 # ooRexx's RxFuncAdd loads it as a library of its own kind: no name goes
 # to the daemon, so no program leaves one there, and the process keeps
 # the package's routines, which RxFuncDrop does not take back.
-# Usage: registry_test.sh regina|oorexx INTERPRETER REGISTRY_REXX README "NAME..." [PACKAGE]
+# Usage: registry_test.sh regina|oorexx INTERPRETER REGISTRY_REXX DOC_MD "NAME..." [PACKAGE]
 # (the names of the function table)
 set -u
 kind=$1 interp=$2 script=$3 readme=$4 names=$5 package=${6:-}
@@ -19,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The README's snippet that makes ooRexx forget the routines: the rexx
+# The reference's snippet that makes ooRexx forget the routines: the rexx
 # block that calls RxFuncDrop.
 snippet=$work/snippet.rexx
 awk '/^```rexx$/ { inblock = 1; block = ""; next }
@@ -37,7 +37,7 @@ if [ -z "$names" ]; then
 fi
 status=0
 for n in $names; do
-    grep -q "[' ]$n[' ]" "$snippet" || { status=1; echo "FAIL: the README's RxFuncDrop snippet leaves out $n"; }
+    grep -q "[' ]$n[' ]" "$snippet" || { status=1; echo "FAIL: the RxFuncDrop snippet of $readme leaves out $n"; }
 done
 names=names:$(echo $names | tr ' ' ',')
 
@@ -64,7 +64,7 @@ row() {  # row REGINA_FINDS OOREXX_FINDS STEPS...
 # Loading twice, or over RxFuncAdd, registers no name twice: one drop withdraws all.
 row none none 'add:QAVLoadFuncs load load expect:all drop'
 row none none 'add:QAV_MD5 add:VADovi3 add:QAVLoadFuncs load expect:all drop'
-# The README's snippet in place of QAVDropFuncs, after calls: nothing left,
+# The reference's snippet in place of QAVDropFuncs, after calls: nothing left,
 # in the program and after it; in the program, ooRexx keeps a package's.
 in_program=none
 [ "$kind" = oorexx ] && [ "$package" = package ] && in_program=all
