@@ -8,7 +8,7 @@
 // kernel's copy. One thread maps the pages in before it starts, which here
 // cost less than taking the faults while hashing; many take their own
 // faults, side by side.
-#include "digest/qavalgo.h"
+#include "digest/qavmd.h"
 #include "digest/qavblake3.h"
 #include "digest/qavfile.h"
 

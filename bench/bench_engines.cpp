@@ -4,7 +4,7 @@
 // table, so a new algorithm, variant or function is measured without a
 // line here; `qav_bench --qav_algorithms` prints what was registered, for
 // the report.
-#include "digest/qavalgo.h"
+#include "digest/qavmd.h"
 #include "digest/qavfile.h"
 #include "engine/qavcpu.h"
 #include "engine/qavengine.h"

@@ -6,7 +6,7 @@
 // instruction's latency in cycles without trusting a nominal frequency.
 // The report turns these into each engine's floor in cycles per block:
 // one block's compression cannot be quicker than its round chain.
-#include "digest/qavalgo.h"
+#include "digest/qavmd.h"
 #include "engine/qavcpu.h"
 
 #include "peer.h"

@@ -2,7 +2,7 @@
 // the timing loop and the rows' names of algorithms.
 #pragma once
 
-#include "digest/qavalgo.h"
+#include "digest/qavmd.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // read: read(2) into a buffer of KIB KiB (256) on one core, as a stream
 // would; mmap: the file mapped and read in place; none: the reads alone, no
 // CRC (one core's copy out of the page cache, its I/O floor).
-#include "digest/qavalgo.h"
+#include "digest/qavmd.h"
 #include "digest/qavfile.h"
 #include "engine/qavbytes.h"
 #include "engine/qavcrc.h"

@@ -8,7 +8,7 @@
 
 // Before OpenSSL's headers: they bring in glibc's BYTE_ORDER macro, a name
 // engine/qavengine.h uses for a template parameter.
-#include "digest/qavalgo.h"
+#include "digest/qavmd.h"
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>

@@ -5,7 +5,7 @@
 // FILE_CHUNK (or the lanes' buffers) a worker.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 #include "qavpool.h"
 
 #include <cstddef>

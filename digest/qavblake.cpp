@@ -9,7 +9,7 @@ namespace {
 
 namespace eb = engine::blake3;
 
-blake3::State& of(Stream& s) noexcept { return s.blake3; }
+blake3::State& of(Stream& s) noexcept { return state_of<blake3::State>(s); }
 
 // BLAKE3's threads: as many as the process may use, for inputs long
 // enough to share (the tree cuts only subtrees of 2 MiB or more).
@@ -42,7 +42,7 @@ namespace {
 
 void split_part(const Stream& s, const std::uint8_t* p, std::size_t n, std::uint64_t at, std::uint8_t* result) noexcept
 {
-    blake3::subtree_halves(s.blake3.key, s.blake3.flags, p, n / blake3::CHUNK, at / blake3::CHUNK, result);
+    blake3::subtree_halves(state_of<blake3::State>(s).key, state_of<blake3::State>(s).flags, p, n / blake3::CHUNK, at / blake3::CHUNK, result);
 }
 
 void split_join(Stream& s, const std::uint8_t* result, std::size_t n) noexcept
@@ -79,7 +79,7 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 // bits plus 1 to k, k at most the counter's trailing zeros.
 bool Layout::valid(const Stream& s) noexcept
 {
-    const blake3::State& b = s.blake3;
+    const blake3::State& b = state_of<blake3::State>(s);
     if (b.blocks_done > 0 && b.block_len == 0)
         return false;
     if (b.blocks_done == 0 && std::memcmp(b.cv, b.key, sizeof b.cv) != 0)

@@ -12,7 +12,7 @@
 // digests a long key.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 #include "qavblake2.h"
 #include "qavblake3.h"
 
@@ -106,10 +106,23 @@ constexpr Algorithm row() noexcept
 {
     using E = typename A::Engine;
     static_assert(Layout<A>::SIZE <= MAX_STREAM);
-    return {A::NAMES,       A::ID,          E::BLOCK,       A::DIGEST,    text_size(TextForm::hex, A::DIGEST),
-            TextForm::hex,  8,              8 * E::MAX_DIGEST, 8,         &CODEC_OF<Layout<A>>,
-            init<A>,        update<A>,      final<A>,       digest_text<A>, digest<A>,
-            true,           keyed_init<A>};
+    return {.names = A::NAMES,
+            .id = A::ID,
+            .block_size = E::BLOCK,
+            .digest_size = A::DIGEST,
+            .text_size = text_size(TextForm::hex, A::DIGEST),
+            .form = TextForm::hex,
+            .min_bits = 8,
+            .max_bits = 8 * E::MAX_DIGEST,
+            .step_bits = 8,
+            .codec = &CODEC_OF<Layout<A>>,
+            .init = init<A>,
+            .update = update<A>,
+            .final = final<A>,
+            .digest_text = digest_text<A>,
+            .digest = digest<A>,
+            .hmac = true,
+            .keyed_init = keyed_init<A>};
 }
 
 }  // namespace blake2_family
@@ -118,7 +131,7 @@ struct Blake2b {
     using Engine = engine::Blake2b;
     static constexpr Names NAMES{"BLAKE2b", {"BLAKE2b-512"}};
     static constexpr std::uint8_t ID = 18;
-    static constexpr auto MEMBER = &Stream::blake2b;
+    using State = Blake2Stream<engine::Blake2b>;
     static constexpr std::size_t DIGEST = 64;
     static constexpr Algorithm row() noexcept { return blake2_family::row<Blake2b>(); }
 };
@@ -127,7 +140,7 @@ struct Blake2s {
     using Engine = engine::Blake2s;
     static constexpr Names NAMES{"BLAKE2s", {"BLAKE2s-256"}};
     static constexpr std::uint8_t ID = 19;
-    static constexpr auto MEMBER = &Stream::blake2s;
+    using State = Blake2Stream<engine::Blake2s>;
     static constexpr std::size_t DIGEST = 32;
     static constexpr Algorithm row() noexcept { return blake2_family::row<Blake2s>(); }
 };
@@ -156,7 +169,7 @@ struct Layout {
     template <class C, class S>
     static void fields(C& c, S& s) noexcept
     {
-        auto& b = s.blake3;
+        auto& b = state_of<blake3::State>(s);
         c.number(s.length, 8, 1, MAX_DIGEST);
         c.words(b.key, 8);
         c.words(b.cv, 8);
@@ -181,10 +194,25 @@ struct Blake3 {
     {
         using namespace blake3_family;
         static_assert(Layout::SIZE <= MAX_STREAM);
-        return {NAMES,         ID,     blake3::BLOCK, DIGEST,      text_size(TextForm::hex, DIGEST),
-                TextForm::hex, 8,      8 * MAX_DIGEST, 8,          &CODEC_OF<Layout>,
-                init,          update, final,         digest_text, digest,
-                true,          keyed_init, nullptr,   &SPLIT};
+        return {.names = NAMES,
+                .id = ID,
+                .block_size = blake3::BLOCK,
+                .digest_size = DIGEST,
+                .text_size = text_size(TextForm::hex, DIGEST),
+                .form = TextForm::hex,
+                .min_bits = 8,
+                .max_bits = 8 * MAX_DIGEST,
+                .step_bits = 8,
+                .codec = &CODEC_OF<Layout>,
+                .init = init,
+                .update = update,
+                .final = final,
+                .digest_text = digest_text,
+                .digest = digest,
+                .hmac = true,
+                .keyed_init = keyed_init,
+                .lanes = nullptr,
+                .split = &SPLIT};
     }
 };
 

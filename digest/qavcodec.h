@@ -191,7 +191,7 @@ private:
     std::size_t max_, n_ = 0, at_ = 0;
 };
 
-// The codec of a layout L over its stream type S (qavalgo.h's Stream).
+// The codec of a layout L over its stream type S (qavtable.h's Stream).
 template <class L, class S>
 void encode(const S& s, std::uint8_t* out) noexcept
 {

@@ -24,7 +24,7 @@
 // changes a context and computes the check again.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 
 #include <cstddef>
 #include <cstdint>

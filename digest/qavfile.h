@@ -8,7 +8,7 @@
 // threads read with pread and digest at once, joined in order.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 
 #include <cstddef>
 #include <cstdint>

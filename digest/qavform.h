@@ -3,7 +3,7 @@
 // the raw bytes.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 
 #include <cstddef>
 #include <cstdint>

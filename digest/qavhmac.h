@@ -4,7 +4,7 @@
 // block, zero-filled to the block.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 
 #include <cstddef>
 #include <cstdint>

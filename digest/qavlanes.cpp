@@ -5,6 +5,7 @@
 // message at once, so short messages among long ones keep the lanes full.
 // A message's last piece is framed in its buffer (pad and length, one or
 // two blocks), so its final blocks run in the lanes too.
+#include "qavmd.h"
 #include "qavlanes.h"
 
 #include "qavframe.h"

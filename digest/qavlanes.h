@@ -4,7 +4,7 @@
 // one-message engine, byte for byte.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 #include "engine/qavlanes.h"
 
 #include <cstddef>

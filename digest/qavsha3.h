@@ -6,7 +6,7 @@
 // SHA-3's HMAC pads its key to the rate, as FIPS 202's block size.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 #include "qavsponge.h"
 
 #include <cstddef>
@@ -77,58 +77,57 @@ template <class A>
 constexpr Algorithm row() noexcept
 {
     static_assert(Layout<A>::SIZE <= MAX_STREAM && A::DIGEST <= MAX_DIGEST && A::MAX_BITS <= 8 * MAX_DIGEST);
-    return {A::NAMES,
-            A::ID,
-            A::Sponge::RATE,
-            A::DIGEST,
-            text_size(TextForm::hex, A::DIGEST),
-            TextForm::hex,
-            A::MAX_BITS != 0 ? 8 : 0,
-            A::MAX_BITS,
-            8,
-            &CODEC_OF<Layout<A>>,
-            init<A>,
-            update<A>,
-            final<A>,
-            digest_text<A>,
-            digest<A>,
-            A::HMAC,
-            nullptr};
+    return {.names = A::NAMES,
+            .id = A::ID,
+            .block_size = A::Sponge::RATE,
+            .digest_size = A::DIGEST,
+            .text_size = text_size(TextForm::hex, A::DIGEST),
+            .form = TextForm::hex,
+            .min_bits = A::MAX_BITS != 0 ? 8u : 0u,
+            .max_bits = A::MAX_BITS,
+            .step_bits = 8,
+            .codec = &CODEC_OF<Layout<A>>,
+            .init = init<A>,
+            .update = update<A>,
+            .final = final<A>,
+            .digest_text = digest_text<A>,
+            .digest = digest<A>,
+            .hmac = A::HMAC,
+            .keyed_init = nullptr};
 }
 
 }  // namespace sponge_family
 
-// A sponge function's description: its sponge, context tag, stream
-// member, the longest output a name may ask for (0: its own only) and
+// A sponge function's description: its sponge, context tag, the longest output a name may ask for (0: its own only) and
 // whether it has an HMAC; the description adds its names.
-template <class Self, class S, std::uint8_t Id, auto Member, std::size_t MaxBits, bool Hmac>
+template <class Self, class S, std::uint8_t Id, std::size_t MaxBits, bool Hmac>
 struct SpongeDescription {
     using Sponge = S;
+    using State = SpongeStream<S>;
     static constexpr std::uint8_t ID = Id;
-    static constexpr auto MEMBER = Member;
     static constexpr std::size_t DIGEST = S::OUTPUT, MAX_BITS = MaxBits;
     static constexpr bool HMAC = Hmac;
     static constexpr Algorithm row() noexcept { return sponge_family::row<Self>(); }
 };
 
-struct Sha3_224 : SpongeDescription<Sha3_224, Sha3_224Sponge, 12, &Stream::sha3_224, 0, true> {
+struct Sha3_224 : SpongeDescription<Sha3_224, Sha3_224Sponge, 12, 0, true> {
     static constexpr Names NAMES{"SHA3-224", {"SHA3_224"}};
 };
-struct Sha3_256 : SpongeDescription<Sha3_256, Sha3_256Sponge, 13, &Stream::sha3_256, 0, true> {
+struct Sha3_256 : SpongeDescription<Sha3_256, Sha3_256Sponge, 13, 0, true> {
     static constexpr Names NAMES{"SHA3-256", {"SHA3_256"}};
 };
-struct Sha3_384 : SpongeDescription<Sha3_384, Sha3_384Sponge, 14, &Stream::sha3_384, 0, true> {
+struct Sha3_384 : SpongeDescription<Sha3_384, Sha3_384Sponge, 14, 0, true> {
     static constexpr Names NAMES{"SHA3-384", {"SHA3_384"}};
 };
-struct Sha3_512 : SpongeDescription<Sha3_512, Sha3_512Sponge, 15, &Stream::sha3_512, 0, true> {
+struct Sha3_512 : SpongeDescription<Sha3_512, Sha3_512Sponge, 15, 0, true> {
     static constexpr Names NAMES{"SHA3-512", {"SHA3_512"}};
 };
 // SHAKE's default outputs are 256 and 512 bits, as cksum and OpenSSL give
 // them; it has no HMAC.
-struct Shake128 : SpongeDescription<Shake128, Shake128Sponge, 16, &Stream::shake128, 8 * MAX_DIGEST, false> {
+struct Shake128 : SpongeDescription<Shake128, Shake128Sponge, 16, 8 * MAX_DIGEST, false> {
     static constexpr Names NAMES{"SHAKE128"};
 };
-struct Shake256 : SpongeDescription<Shake256, Shake256Sponge, 17, &Stream::shake256, 8 * MAX_DIGEST, false> {
+struct Shake256 : SpongeDescription<Shake256, Shake256Sponge, 17, 8 * MAX_DIGEST, false> {
     static constexpr Names NAMES{"SHAKE256"};
 };
 

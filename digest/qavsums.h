@@ -9,7 +9,7 @@
 // None has an HMAC.
 #pragma once
 
-#include "qavalgo.h"
+#include "qavtable.h"
 #include "engine/qavcrc.h"
 #include "engine/qavcrc_shift.h"
 
@@ -18,14 +18,21 @@
 
 namespace qav {
 
+// A checksum in progress: its state and the bytes seen so far.
+struct SumStream {
+    std::uint32_t state;
+    std::uint64_t count;
+};
+
+
 namespace sum_family {
 
 template <class A>
 void init(Stream& s, std::size_t length) noexcept
 {
     s.length = length;
-    s.sum.state = A::Engine::INIT;
-    s.sum.count = 0;
+    state_of<SumStream>(s).state = A::Engine::INIT;
+    state_of<SumStream>(s).count = 0;
 }
 
 template <class A>
@@ -33,8 +40,8 @@ void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
 {
     if (n == 0)
         return;
-    A::Engine::compress(&s.sum.state, p, n);
-    s.sum.count += n;
+    A::Engine::compress(&state_of<SumStream>(s).state, p, n);
+    state_of<SumStream>(s).count += n;
 }
 
 template <class A>
@@ -56,7 +63,7 @@ void put(std::uint32_t state, std::uint64_t count, std::uint8_t* out) noexcept
 template <class A>
 void final(Stream& s, std::uint8_t* out) noexcept
 {
-    put<A>(s.sum.state, s.sum.count, out);
+    put<A>(state_of<SumStream>(s).state, state_of<SumStream>(s).count, out);
 }
 
 template <class A>
@@ -91,8 +98,8 @@ struct Layout {
     template <class C, class S>
     static void fields(C& c, S& s) noexcept
     {
-        c.number(s.sum.state, 8, 0, A::BITS16 ? 0xFFFFu : 0xFFFFFFFFu);
-        c.number(s.sum.count, 8, 0, ~std::uint64_t{0});
+        c.number(state_of<SumStream>(s).state, 8, 0, A::BITS16 ? 0xFFFFu : 0xFFFFFFFFu);
+        c.number(state_of<SumStream>(s).count, 8, 0, ~std::uint64_t{0});
     }
     static bool valid(const Stream&) noexcept { return true; }
 };
@@ -112,8 +119,8 @@ void split_join(Stream& s, const std::uint8_t* result, std::size_t n) noexcept
 {
     std::uint32_t reg;
     std::memcpy(&reg, result, sizeof reg);
-    s.sum.state = A::SHIFT(s.sum.state, n) ^ reg;
-    s.sum.count += n;
+    state_of<SumStream>(s).state = A::SHIFT(state_of<SumStream>(s).state, n) ^ reg;
+    state_of<SumStream>(s).count += n;
 }
 
 template <class A>
@@ -131,10 +138,26 @@ constexpr const Split* split_of() noexcept
 template <class A>
 constexpr Algorithm row() noexcept
 {
-    return {A::NAMES,  A::ID,     0,          A::DIGEST,        text_size(A::FORM, A::DIGEST),
-            A::FORM,   0,         0,          0,                &CODEC_OF<Layout<A>>,
-            init<A>,   update<A>, final<A>,   digest_text<A>,   digest<A>,
-            false,     nullptr,   nullptr,    split_of<A>()};
+    static_assert(FITS_STREAM<SumStream>);
+    return {.names = A::NAMES,
+            .id = A::ID,
+            .block_size = 0,
+            .digest_size = A::DIGEST,
+            .text_size = text_size(A::FORM, A::DIGEST),
+            .form = A::FORM,
+            .min_bits = 0,
+            .max_bits = 0,
+            .step_bits = 0,
+            .codec = &CODEC_OF<Layout<A>>,
+            .init = init<A>,
+            .update = update<A>,
+            .final = final<A>,
+            .digest_text = digest_text<A>,
+            .digest = digest<A>,
+            .hmac = false,
+            .keyed_init = nullptr,
+            .lanes = nullptr,
+            .split = split_of<A>()};
 }
 
 }  // namespace sum_family

@@ -1,12 +1,12 @@
-// The package's entry points, and the steps the string digest functions
-// share: the argument checks, the work text from the general heap, the
-// digest text written into it, and its copy into the result.
+// The package's entry points, and the steps they share: the argument
+// checks, the work text from the general heap, the digest text written
+// into it, and its copy into the result.
 #pragma once
 
 #include "qavheap.h"
 #include "qavhost.h"
 #include "rxsutils.h"
-#include "digest/qavalgo.h"
+#include "digest/qavtable.h"
 #include "digest/qavform.h"
 
 #include <cstddef>
@@ -60,35 +60,6 @@ inline HostRet hand_back_digest(const Algorithm& algo, Form form, const std::uin
     char text[MAX_FORM_TEXT];
     const std::size_t n = render_form(form, algo, digest, length, text);
     return COPYRESULT(text, n, n, *result) == 0 ? RC_OK : RC_STORAGE;
-}
-
-// Hands back A's default text of the n bytes at p: the text's size fixed,
-// the engine called directly. The rounds run before the work text is
-// obtained: a short call measured about 2 ns less so (SHA-1 of 64 bytes,
-// Zen 5).
-template <class A>
-QAV_INLINE HostRet hand_back_text_of(const std::uint8_t* p, std::size_t n, HostString* result) noexcept
-{
-    typename A::Engine::Word state[A::Engine::STATE_WORDS];
-    digest_state<A>(p, n, state);
-    return hand_back_text(
-        TEXT_SIZE<A>, [&](char* text) { state_text<A>(state, text); }, result);
-}
-
-// A string digest function of algorithm A. Everything lives on this call's
-// stack but the work text, so calls from several threads never meet. An
-// absent or empty first argument is the empty message, or refused with 444
-// where REFUSE_EMPTY.
-template <class A, bool REFUSE_EMPTY>
-QAV_INLINE HostRet string_digest(HostCount argc, HostArgs argv, HostString* result) noexcept
-{
-    if (argc < 1)
-        return RC_NOARGS;
-    const auto& first = argv[0];
-    const std::size_t n = first.strptr != nullptr ? first.strlength : 0;
-    if (REFUSE_EMPTY && n == 0)
-        return RC_EMPTYARG;
-    return hand_back_text_of<A>(bytes_of(first), n, result);
 }
 
 // The algorithm named by argument i, with the digest length in bytes the

@@ -21,7 +21,7 @@
 #endif
 #endif
 
-#include "digest/qavalgo.h"
+#include "digest/qavmd.h"
 #include "engine/qavcpu.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Every engine and CPU variant against OpenSSL: every length to 1100, and
 // random lengths up to a few MiB.
+#include "digest/qavmd.h"
 #include "variants.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // cksum and zlib.
 #include "reference.h"
 
-#include "digest/qavalgo.h"
+#include "digest/qavmd.h"
 #include "digest/qavbatch.h"
 #include "digest/qavfile.h"
 #include "engine/qavcrc.h"

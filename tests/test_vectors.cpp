@@ -1,4 +1,5 @@
 // The standards' own test messages, and the framing boundaries.
+#include "digest/qavmd.h"
 #include "variants.h"
 
 #include "digest/qavform.h"

@@ -1,10 +1,11 @@
-// One description per digest, and the table the package's functions work
-// from. MD4, MD5 and SHA-1 are kept for compatibility and integrity
+// The Merkle-Damgard digests: one description each, and the one-shot
+// digest, the stream, the context's layout and the table's row, all made
+// from it. MD4, MD5 and SHA-1 are kept for compatibility and integrity
 // checks; none of them is fit for security. RIPEMD-160 and SM3 are there
 // for interoperability.
 //
 // A description says, once, everything the package needs of an algorithm
-// beyond its engine:
+// beyond its engine (the concept MdDescription checks it):
 //
 //   struct X {
 //       using Engine = engine::...;          // the block function and its framing
@@ -16,45 +17,27 @@
 //       static constexpr bool HMAC;          // optional: false where it has no HMAC
 //   };
 //
-// From it come the one-shot digest (digest_bytes, digest_text), the
-// stream (stream_init, stream_update, stream_final), the context's size
-// and codec, and its row in the table (row_of). Adding an algorithm is its
-// engine, its description and one entry in Descriptions.
-//
-// Those are the Merkle-Damgard digests. A row is plain function pointers
-// over a Stream, so an algorithm of another construction (a sponge, a
-// tree) is a row of its own family's functions over its own member of the
-// Stream, with the same entry points, contexts, files and HMAC.
+// Adding an algorithm on an engine that exists is its description and one
+// entry in Descriptions.
 #pragma once
 
-#include "qavblake2.h"
-#include "qavblake3.h"
-#include "qavcodec.h"
 #include "qavframe.h"
-#include "qavsponge.h"
-#include "qavtext.h"
 #include "qavhex_ssse3.h"
+#include "qavtable.h"
 #include "engine/qavbytes.h"
 #include "engine/qavengine.h"
 #include "engine/qavrmdsm3.h"
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace qav {
 
-// The lane drivers of the digests whose engines have lane variants
-// (qavlanes.h): many messages on one core at once.
-struct LaneDriver;
 extern const LaneDriver LANES_MD5, LANES_SHA1, LANES_SHA256, LANES_SHA224;
-
-struct Names {
-    const char* name;                  // the package's own name for it
-    const char* aliases[2] = {nullptr, nullptr};
-};
 
 // RFC 1320 and RFC 1321, 3.3: the initial state words A, B, C, D.
 inline constexpr std::uint32_t MD_INIT[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
@@ -180,23 +163,11 @@ struct Sm3 {
     static constexpr TextForm FORM = TextForm::hex;
 };
 
-template <class... A>
-struct DescriptionList {};
-
 // The Merkle-Damgard algorithms, the default first; the table adds the
-// other families' after them (qavalgo.cpp). A context names its algorithm
+// other families' after them (qavtable.cpp). A context names its algorithm
 // by ID, so IDs are never reused.
 using Descriptions =
     DescriptionList<Md5, Md4, Sha1, Sha256, Sha512, Sha224, Sha384, Sha512_224, Sha512_256, Ripemd160, Sm3>;
-
-// The longest digest a name may ask for (8192 bits, of SHAKE), and the
-// longest default text (SHA-512's).
-inline constexpr std::size_t MAX_DIGEST = 1024;
-inline constexpr std::size_t MAX_TEXT = 128;
-// What a row's final and digest write at most: the digest, then, for an
-// algorithm whose text shows the byte count (cksum's CRC, the sums), that
-// count in 8 big-endian bytes.
-inline constexpr std::size_t MAX_OUT = MAX_DIGEST + 8;
 
 // The chaining state of a Merkle-Damgard digest, large enough for the largest.
 union StateWords {
@@ -230,113 +201,16 @@ struct MdStream {
     alignas(16) std::uint8_t pending[MAX_BLOCK];
 };
 
-// A checksum in progress: its state and the bytes seen so far.
-struct SumStream {
-    std::uint32_t state;
-    std::uint64_t count;
-};
-
-// A digest in progress of any algorithm: the length of the digest it ends
-// in, and its family's state.
-struct Stream {
-    std::size_t length;
-    union {
-        MdStream md;
-        SpongeStream<Sha3_224Sponge> sha3_224;
-        SpongeStream<Sha3_256Sponge> sha3_256;
-        SpongeStream<Sha3_384Sponge> sha3_384;
-        SpongeStream<Sha3_512Sponge> sha3_512;
-        SpongeStream<Shake128Sponge> shake128;
-        SpongeStream<Shake256Sponge> shake256;
-        Blake2Stream<engine::Blake2b> blake2b;
-        Blake2Stream<engine::Blake2s> blake2s;
-        blake3::State blake3;
-        SumStream sum;
-    };
-};
-
-// The largest block an HMAC pads its key to: SHAKE128's rate, the widest.
-inline constexpr std::size_t MAX_HMAC_BLOCK = 168;
-
-// The member of Stream that a description names as its MEMBER.
 template <class A>
-auto& member_of(Stream& s) noexcept
-{
-    return s.*A::MEMBER;
-}
-template <class A>
-const auto& member_of(const Stream& s) noexcept
-{
-    return s.*A::MEMBER;
-}
-
-// Room for any row's stream in a context; each row's is checked against it.
-inline constexpr std::size_t MAX_STREAM = sizeof(Stream) + 64;
-
-// How a long input's digest can be cut into segments digested apart, on
-// threads of their own, and joined in order (the file reader's, qavfile.cpp).
-// A segment is a power of two times `unit` bytes long and starts at a
-// multiple of its length: BLAKE3's are whole subtrees of its tree.
-inline constexpr std::size_t MAX_SPLIT_RESULT = 64;
-struct Split {
-    std::size_t unit;         // a power of two
-    std::size_t result_size;  // bytes of a segment's result, at most MAX_SPLIT_RESULT
-    // The result of the n bytes at p, bytes [at, at + n) of the input of
-    // s, a stream as init (or keyed_init) left it. Reads only s.
-    void (*part)(const Stream& s, const std::uint8_t* p, std::size_t n, std::uint64_t at,
-                 std::uint8_t* result) noexcept;
-    // s, which has taken segments alone so far, takes the next one, of n
-    // bytes, by its result: the same state as update over its bytes.
-    void (*join)(Stream& s, const std::uint8_t* result, std::size_t n) noexcept;
-};
-
-// A stream as bytes of a context, and back (qavcodec.h): written from its
-// family's layout, so every family's fields are read with the same checks.
-struct StreamCodec {
-    std::size_t size;  // bytes of the stream in a context
-    void (*encode)(const Stream& s, std::uint8_t* out) noexcept;
-    // False when the bytes are no stream this code could have written.
-    bool (*decode)(const std::uint8_t* in, Stream& s) noexcept;
-    // Its fields, for the tests and the fuzzer: how many, the first max in out.
-    std::size_t (*fields)(const Stream& s, codec::Field* out, std::size_t max) noexcept;
-    std::size_t (*written)(const Stream& s) noexcept;  // what encode writes: size
-};
-
-template <class L>
-inline constexpr StreamCodec CODEC_OF{L::SIZE, codec::encode<L, Stream>, codec::decode<L, Stream>,
-                                      codec::describe<L, Stream>, codec::written_size<L, Stream>};
-
-// An algorithm behind plain function pointers, for the functions that take
-// the algorithm by name.
-struct Algorithm {
-    Names names;
-    std::uint8_t id;
-    std::size_t block_size;   // the block an HMAC pads its key to
-    std::size_t digest_size;  // bytes of its digest, or of its default one where a name may ask for others
-    std::size_t text_size;    // its default text's
-    TextForm form;
-    // The digest lengths a name may ask for after a dash, in bits
-    // ("SHAKE128-512"): multiples of `step` from min to max; none where max is 0.
-    std::size_t min_bits, max_bits, step_bits;
-    const StreamCodec* codec;  // its stream in a context
-    // Starts a digest of `length` bytes, one of those it allows.
-    void (*init)(Stream& s, std::size_t length) noexcept;
-    void (*update)(Stream& s, const std::uint8_t* p, std::size_t n) noexcept;
-    // Ends the digest and writes its s.length bytes; the stream is spent.
-    void (*final)(Stream& s, std::uint8_t* digest) noexcept;
-    // The default text of the n bytes at p.
-    void (*digest_text)(const std::uint8_t* p, std::size_t n, char* text) noexcept;
-    // The digest's bytes, `length` of them, of the n bytes at p.
-    void (*digest)(const std::uint8_t* p, std::size_t n, std::size_t length, std::uint8_t* out) noexcept;
-    bool hmac;  // whether it has an HMAC (RFC 2104), or a keyed mode in its place
-    // Its own keyed mode, which QAVHmac uses in place of RFC 2104's
-    // construction where the algorithm defines one; null where it has none.
-    void (*keyed_init)(Stream& s, const std::uint8_t* key, std::size_t n, std::size_t length) noexcept;
-    // Its lane driver, where its engine has lane variants (qavlanes.h).
-    const LaneDriver* lanes = nullptr;
-    // How its digest of a long file is shared among threads; null where it cannot be.
-    const Split* split = nullptr;
-};
+concept MdDescription = requires {
+    typename A::Engine;
+    { A::NAMES } -> std::convertible_to<Names>;
+    { A::ID } -> std::convertible_to<std::uint8_t>;
+    { A::DIGEST } -> std::convertible_to<std::size_t>;
+    { A::FORM } -> std::convertible_to<TextForm>;
+    { A::INIT[0] } -> std::convertible_to<typename A::Engine::Word>;
+} && std::size(A::INIT) == A::Engine::STATE_WORDS && A::DIGEST > 0 &&
+    A::DIGEST <= sizeof(typename A::Engine::Word) * A::Engine::STATE_WORDS;
 
 // The digest: the state's words in the engine's byte order, cut to DIGEST bytes.
 template <class A>
@@ -438,7 +312,7 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 template <class A>
 void stream_init(Stream& stream, std::size_t) noexcept
 {
-    MdStream& s = stream.md;
+    MdStream& s = state_of<MdStream>(stream);
     stream.length = A::DIGEST;
     auto* w = words_of<typename A::Engine::Word>(s.state);
     for (std::size_t i = 0; i < A::Engine::STATE_WORDS; ++i)
@@ -453,7 +327,7 @@ void stream_update(Stream& stream, const std::uint8_t* p, std::size_t n) noexcep
     constexpr std::size_t B = E::BLOCK;
     if (n == 0)
         return;
-    MdStream& s = stream.md;
+    MdStream& s = state_of<MdStream>(stream);
     auto* w = words_of<typename E::Word>(s.state);
     const std::size_t have = static_cast<std::size_t>(s.count % B);
     s.count += n;
@@ -478,7 +352,7 @@ template <class A>
 void stream_final(Stream& stream, std::uint8_t* digest) noexcept
 {
     using E = typename A::Engine;
-    MdStream& s = stream.md;
+    MdStream& s = state_of<MdStream>(stream);
     auto* w = words_of<typename E::Word>(s.state);
     finish<E>(s.pending, static_cast<std::size_t>(s.count % E::BLOCK), s.count,
               [&](const std::uint8_t* b, std::size_t k) { E::compress(w, b, k); });
@@ -501,7 +375,7 @@ struct MdLayout {
     template <class C, class S>
     static void fields(C& c, S& s) noexcept
     {
-        auto& m = s.md;
+        auto& m = state_of<MdStream>(s);
         c.number(m.count, 8, 0, MAX_COUNT);
         c.words(words_of<Word>(m.state), E::STATE_WORDS);
         c.tail(m.pending, E::BLOCK, static_cast<std::size_t>(m.count % E::BLOCK));
@@ -536,48 +410,30 @@ constexpr const LaneDriver* lanes_of() noexcept
         return nullptr;
 }
 
-template <class A>
+template <MdDescription A>
 constexpr Algorithm md_row_of() noexcept
 {
     using E = typename A::Engine;
     static_assert(TEXT_SIZE<A> <= MAX_TEXT && sizeof(typename E::Word) * E::STATE_WORDS <= sizeof(StateWords));
-    return {A::NAMES,      A::ID,          E::BLOCK,         A::DIGEST,        TEXT_SIZE<A>,
-            A::FORM,       0,              0,                0,                &CODEC_OF<MdLayout<A>>,
-            stream_init<A>, stream_update<E>, stream_final<A>, digest_text<A>, md_digest<A>,
-            has_hmac<A>(),   nullptr,          lanes_of<A>()};
+    static_assert(FITS_STREAM<MdStream>);
+    return {.names = A::NAMES,
+            .id = A::ID,
+            .block_size = E::BLOCK,
+            .digest_size = A::DIGEST,
+            .text_size = TEXT_SIZE<A>,
+            .form = A::FORM,
+            .min_bits = 0,
+            .max_bits = 0,
+            .step_bits = 0,
+            .codec = &CODEC_OF<MdLayout<A>>,
+            .init = stream_init<A>,
+            .update = stream_update<E>,
+            .final = stream_final<A>,
+            .digest_text = digest_text<A>,
+            .digest = md_digest<A>,
+            .hmac = has_hmac<A>(),
+            .keyed_init = nullptr,
+            .lanes = lanes_of<A>()};
 }
-
-template <class A>
-constexpr Algorithm row_of() noexcept
-{
-    if constexpr (requires { A::row(); })
-        return A::row();  // a row of another family's own functions
-    else
-        return md_row_of<A>();
-}
-
-// The rows of Descriptions, in its order.
-template <class... A>
-constexpr auto table_of(DescriptionList<A...>) noexcept
-{
-    return std::array<Algorithm, sizeof...(A)>{row_of<A>()...};
-}
-
-// Every algorithm, Descriptions' order: the default (MD5) first.
-const Algorithm* algorithms_begin() noexcept;
-const Algorithm* algorithms_end() noexcept;
-
-// The algorithm a program names: one of a row's names, in any case; an
-// absent or empty name is MD5. Null for any other name.
-const Algorithm* find_algorithm(const char* name, std::size_t length) noexcept;
-
-// The same, where the name may also ask for a digest length in bits after
-// a dash ("BLAKE2b-256") of an algorithm that allows it: `bytes` is that
-// length, or the algorithm's own digest size. Null for a length the
-// algorithm does not allow.
-const Algorithm* find_algorithm(const char* name, std::size_t length, std::size_t& bytes) noexcept;
-
-// The algorithm whose context tag is `id`, or null.
-const Algorithm* algorithm_by_id(std::uint8_t id) noexcept;
 
 }  // namespace qav

@@ -1,14 +1,40 @@
-#include "qavalgo.h"
+// The table: every family's rows in one array, and the look-up by name.
+#include "qavtable.h"
+
 #include "qavblake.h"
+#include "qavmd.h"
 #include "qavsha3.h"
 #include "qavsums.h"
 #include "engine/qavbytes.h"
 
 #include <array>
+#include <concepts>
 #include <cstring>
 
 namespace qav {
 namespace {
+
+// A description of another family gives its own row.
+template <class A>
+concept FamilyDescription = requires {
+    { A::row() } -> std::same_as<Algorithm>;
+};
+
+template <class A>
+    requires MdDescription<A> || FamilyDescription<A>
+constexpr Algorithm row_of() noexcept
+{
+    if constexpr (FamilyDescription<A>)
+        return A::row();
+    else
+        return md_row_of<A>();
+}
+
+template <class... A>
+constexpr auto table_of(DescriptionList<A...>) noexcept
+{
+    return std::array<Algorithm, sizeof...(A)>{row_of<A>()...};
+}
 
 template <class... A, class... B>
 constexpr auto joined(DescriptionList<A...>, DescriptionList<B...>) noexcept
