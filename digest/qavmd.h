@@ -22,7 +22,7 @@
 #pragma once
 
 #include "qavframe.h"
-#include "qavhex_ssse3.h"
+#include "qavtext_simd.h"
 #include "qavtable.h"
 #include "engine/qavbytes.h"
 #include "engine/qavengine.h"

@@ -36,6 +36,10 @@ inline constexpr std::size_t MAX_TEXT = 128;
 // algorithm whose text shows the byte count (cksum's CRC, the sums), that
 // count in 8 big-endian bytes.
 inline constexpr std::size_t MAX_OUT = MAX_DIGEST + 8;
+// The longest a form makes of any digest here: hex of the longest digest
+// (base64's is shorter, the default texts no longer).
+inline constexpr std::size_t MAX_FORM_TEXT = 2 * MAX_DIGEST;
+static_assert(MAX_FORM_TEXT >= MAX_TEXT && MAX_FORM_TEXT >= (MAX_DIGEST + 2) / 3 * 4);
 
 // A digest in progress of any algorithm: the length of the digest it ends
 // in, and its family's state, an object of the family's own type in

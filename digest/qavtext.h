@@ -1,6 +1,12 @@
-// Digest texts: the digest's bytes as lower-case hex, as md5sum and
-// sha256sum print them, or, for SHA-1 (QAV_SHA), as groups of eight
-// upper-case hex digits separated by blanks, one group a big-endian word.
+// A digest's text and its other forms: the one place they are written.
+// The default texts are the digest's bytes as lower-case hex, as md5sum
+// and sha256sum print them, or, for SHA-1 (QAV_SHA), groups of eight
+// upper-case hex digits separated by blanks, one group a big-endian word;
+// the checksums' as cksum and sum print them. The other forms are hex in
+// either case, base64 and base64url (RFC 4648, sections 4 and 5) and the
+// raw bytes. The entry points hand a digest back through render_form;
+// the Merkle-Damgard digests write their default text straight from the
+// state words (state_text, qavmd.h, over qavtext_simd.h).
 #pragma once
 
 #include "engine/qavvariant.h"
@@ -10,6 +16,8 @@
 #include <span>
 
 namespace qav {
+
+struct Algorithm;
 
 // hex and sha_groups render the digest alone. The checksums' texts, as
 // cksum and sum print them, carry the byte count too: cksum's CRC and the
@@ -93,5 +101,31 @@ inline void render(TextForm form, const std::uint8_t* d, std::size_t n, char* ou
     else
         n >= 16 ? hex_lower(d, n, out) : hex_lower_table(d, n, out);
 }
+
+enum class Form : std::uint8_t {
+    standard,   // the algorithm's default text
+    hex,        // lower-case hex
+    HEX,        // upper-case hex
+    base64,     // padded base64
+    base64url,  // base64url, unpadded, as JWT and the web use it
+    binary,     // the digest's bytes
+};
+
+// The form a program names: "hex" and "HEX" as written, the others in any
+// case; an absent or empty name is the standard form. False for any other.
+bool find_form(const char* name, std::size_t length, Form& form) noexcept;
+
+// The length of a digest of `digest` bytes in `form`, for `algo`: for a
+// counted text, the longest it may be.
+std::size_t form_size(Form form, const Algorithm& algo, std::size_t digest) noexcept;
+
+// Writes the n digest bytes at d in `form`; returns the characters
+// written. A counted algorithm's digest bytes are followed by the byte
+// count, 8 bytes big-endian, which its own text shows.
+std::size_t render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::size_t n, char* out) noexcept;
+
+// RFC 4648 base64 of the n bytes at d, padded with '=', or, with `url`, in
+// the URL alphabet without padding; returns the characters written.
+std::size_t base64(const std::uint8_t* d, std::size_t n, bool url, char* out) noexcept;
 
 }  // namespace qav

@@ -7,7 +7,7 @@
 #include "qavhost.h"
 #include "rxsutils.h"
 #include "digest/qavtable.h"
-#include "digest/qavform.h"
+#include "digest/qavtext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -16,7 +16,7 @@
 // Linux, so one library serves both.
 #include "qavtable.h"
 #include "digest/qavcontext.h"
-#include "digest/qavform.h"
+#include "digest/qavtext.h"
 #include "digest/qavhmac.h"
 
 #include <oorexxapi.h>

@@ -3,7 +3,7 @@
 #include "reference.h"
 
 #include "digest/qavcontext.h"
-#include "digest/qavform.h"
+#include "digest/qavtext.h"
 #include "digest/qavhmac.h"
 #include "rexx/qaventry.h"
 

@@ -2,7 +2,7 @@
 #include "digest/qavmd.h"
 #include "variants.h"
 
-#include "digest/qavform.h"
+#include "digest/qavtext.h"
 #include "digest/qavframe.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "../fakehost.h"
 #include "digest/qavcontext.h"
-#include "digest/qavform.h"
+#include "digest/qavtext.h"
 #include "rexx/qaventry.h"
 
 #include <cstring>
