@@ -80,10 +80,9 @@ QAV_INLINE std::size_t pad_tail(const std::uint8_t* tail, std::size_t rest, std:
     const std::size_t blocks = rest < B - E::LENGTH ? 1 : 2;
     const std::size_t last = blocks * B / 16 - 1, whole = rest / 16;
     // The tail's whole pieces. Counted by `whole`, GCC made the loop for
-    // 128-byte blocks a rep movsq, which is slow to start: QAVDigest's
-    // SHA-384 of 64 bytes took 117.9 ns so, against 114.1 with a loop of
-    // fixed length, which it unrolls (Zen 5). For 64-byte blocks the
-    // counted loop measured 1.7 ns faster (MD5).
+    // 128-byte blocks a rep movsq, which is slow to start, so those take a
+    // loop of fixed length, which it unrolls; for 64-byte blocks the
+    // counted loop is the faster.
     if constexpr (B > 64) {
         for (std::size_t j = 0; j < B / 16 - 1; ++j)
             if (j < whole)
@@ -123,10 +122,8 @@ QAV_INLINE void finish(const std::uint8_t* tail, std::size_t rest, std::uint64_t
 
 // Frames n bytes at msg and feeds every block to compress(blocks, count).
 // The whole blocks go first, and the final ones are assembled after them:
-// on a short string, work in front of the first round measured dearer than
-// work after it. QAVDigest's SHA-224 of 64 bytes took 56.7 ns so against
-// 61.0 with the final blocks assembled first, QAV_SHA256's 53.8 against
-// 55.9 (Zen 5).
+// on a short string, work in front of the first round costs more than
+// work after it.
 template <class E, class Compress>
 QAV_INLINE void frame(const std::uint8_t* msg, std::size_t n, Compress&& compress) noexcept
 {

@@ -138,10 +138,9 @@ constexpr std::size_t slot_with(Words w, std::uint64_t m) noexcept
 }
 
 // The first multiplier that gives every name a slot of its own: a look-up
-// then reads one slot and has no probe loop. QAVDigest's SHA-224 of 64
-// bytes measured about 2 ns less so, the look-up alone 1.3 against 2.0 ns
-// (Zen 5). Two names equal but for case could never part: the search
-// would not end, and the build stops at the compiler's limit.
+// then reads one slot and has no probe loop, which a short QAVDigest call
+// feels. Two names equal but for case could never part: the search would
+// not end, and the build stops at the compiler's limit.
 constexpr std::uint64_t MULTIPLIER = [] {
     for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
         bool used[SLOTS] = {};

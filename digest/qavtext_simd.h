@@ -137,8 +137,7 @@ QAV_INLINE void words_text(TextForm form, bool big, const Word* state, std::size
 // Hex digits with SSSE3's byte shuffle: one pshufb looks up 16 digits.
 // The text of a digest of a length known when it is compiled is written
 // out in full (hex_of), with no loop and no test of the length: a short
-// call feels both (QAVDigest's SHA-224 of 64 bytes took about 6 ns less
-// so, on Zen 5).
+// call feels both.
 #if defined(__SSE2__)
 
 #include <tmmintrin.h>

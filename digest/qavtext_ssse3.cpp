@@ -1,9 +1,8 @@
 // The digest texts from an engine's state words with SSSE3's byte shuffle
 // (the loads and stores are SSE2's):
 // one pshufb reverses a vector's words, one looks up 16 digits, three
-// place SHA-1's groups and blanks. About a third of the SSE2 form's
-// instructions, which a short call feels: 13 ns less for SHA-1 of 64
-// bytes on Zen 3.
+// place SHA-1's groups and blanks: about a third of the SSE2 form's
+// instructions, which a short call feels.
 #include "qavtext.h"
 #include "qavtext_simd.h"
 

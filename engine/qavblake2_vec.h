@@ -12,9 +12,9 @@
 // rotations hide in the chain's shadow. The lanes of the diagonal step are
 // then diagonals 3, 0, 1, 2, and its message words are taken in that order.
 //
-// Where simple vector operations take two cycles (AMD Zen 5) the chain
-// takes twice as long as on the general registers, and the scalar forms
-// lead the variant lists.
+// Where simple vector operations take two cycles the chain takes twice as
+// long as on the general registers, and the scalar forms lead the variant
+// lists.
 #pragma once
 
 #include "qavblake2.h"

@@ -9,9 +9,9 @@ void blake2s::compress_portable(std::uint32_t* state, const std::uint8_t* blocks
     blake2_blocks<Blake2sFns>(state, blocks, nblocks);
 }
 
-// Fastest first as measured (bench/bench_blake2.cpp, AMD Zen 5): the
-// scalar rounds, then the vector forms, whose simple operations take two
-// cycles there against one on the general registers.
+// Fastest first as bench/bench_blake2.cpp measures them: the scalar
+// rounds, then the vector forms, whose simple operations may take two
+// cycles against one on the general registers.
 namespace {
 constexpr BlockVariant<std::uint32_t> BLAKE2S_VARIANTS[] = {
 #if defined(QAV_X86)

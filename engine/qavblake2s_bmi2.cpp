@@ -2,12 +2,10 @@
 // rorx, which rotates into another register. The portable rounds of
 // engine/qavblake2.h, compiled for it.
 //
-// One message is one chain of dependent operations, 24 a round, and the
-// general registers run each in one cycle. Where vector operations take
-// two (AMD Zen 5), this form beats the vector ones, whose rows are the
-// same chain, by 1.8 to 2.2 times (bench/bench_blake2.cpp), so it leads
-// the list. Against the portable build the rorx saves a few moves and no
-// time that the benchmark can tell apart.
+// One message is one chain of dependent operations, and the general
+// registers run each in one cycle. Where vector operations take two, this
+// form beats the vector ones, whose rows are the same chain, so it leads
+// the list (bench/bench_blake2.cpp measures them; doc/performance.md).
 #include "qavblake2.h"
 
 #if defined(QAV_X86)

@@ -1,14 +1,10 @@
-// The lane variants' lists, fastest first as bench_lanes measured them on
-// AMD Zen 5 (EPYC, family 26; lanes_ratios.py, pinned, best of three),
-// against the one-message engine as dispatched, 64 KiB messages:
-//   MD5      avx512x2 13.4x, avx2x2 5.2x, avx512 7.9x, avx2 2.8x
-//   SHA-1    avx512 5.1x, avx2 1.8x (against sha1_shani)
-//   SHA-256  avx512 2.8x, x2_shani 1.44x, avx2 0.86x against sha256_shani
-//            and 3.2x against the portable engine (QAV_CPU_OFF=sha_ni)
-// Vector adds take two cycles on Zen 5, so one vector of lanes runs at its
-// chain's speed; MD5's ops issue faster than its chain, and a second vector
-// of lanes (x2) runs in the first's shadow. SHA-1's and SHA-256's rounds
-// are bound by issue already, and a second vector measured no faster.
+// The lane variants' lists, fastest first as bench_lanes measures them
+// against the one-message engine as dispatched (lanes_ratios.py; the
+// figures are in doc/performance.md). Where vector adds take two cycles,
+// one vector of lanes runs at its chain's speed; MD5's operations issue
+// faster than its chain, and a second vector of lanes (x2) runs in the
+// first's shadow. SHA-1's and SHA-256's rounds are bound by issue already,
+// and a second vector is no faster.
 // SHA-256's AVX2 lanes lose to the SHA extensions, so they come after the
 // form that needs them: only a CPU without them takes the AVX2 lanes.
 // `worth` is the fewest busy lanes at which a variant still beats the

@@ -34,8 +34,8 @@ QAV_INLINE void ROUND3_4(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std
 }
 
 // Only f's work on b, the add of f and the rotate wait for the step before;
-// on Zen 3 the engine runs as fast as that chain alone (bench row
-// chain_md4), and andn forms measured no faster, so there is no BMI variant.
+// the engine runs as fast as that chain alone (bench row chain_md4), and
+// andn forms are no faster, so there is no BMI variant.
 
 // The three rounds of one block, RFC 1320, 3.4.
 QAV_INLINE void rounds(std::uint32_t& A, std::uint32_t& B, std::uint32_t& C, std::uint32_t& D,

@@ -15,10 +15,9 @@ QAV_INLINE std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { 
 QAV_INLINE std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
 
 // One step: a = b + ((a + f(b,c,d) + x + t) <<< s). Only f's work on b,
-// the add of f, the rotate and the add of b wait for the step before; on
-// Zen 3 the engine runs as fast as that chain alone (bench row chain_md5),
-// and andn/rorx forms of the steps measured no faster, so there is no BMI
-// variant.
+// the add of f, the rotate and the add of b wait for the step before; the
+// engine runs as fast as that chain alone (bench row chain_md5), and
+// andn/rorx forms of the steps are no faster, so there is no BMI variant.
 template <std::uint32_t (*FN)(std::uint32_t, std::uint32_t, std::uint32_t)>
 QAV_INLINE void step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, int s,
                      std::uint32_t t)

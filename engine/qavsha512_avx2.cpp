@@ -41,8 +41,8 @@ alignas(32) constexpr std::uint8_t ROTR8[32] = {1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 1
 
 // FIPS 180-4, 4.1.3: sigma0 and sigma1 of SHA-512, of four words.
 struct Avx2Schedule {
-    // ShortChains measured 1.3 times slower here; beside these longer
-    // sigmas GCC spilled more of the schedule's vectors, the likely cause.
+    // ShortChains is slower here: beside these longer sigmas GCC spills
+    // more of the schedule's vectors.
     using Round = SumsInH;
 
     static QAV_INLINE __m256i sigma0(__m256i x)

@@ -96,9 +96,8 @@ struct SumsInH {
 //   a' = ((e' + ((b & c) - d)) + (a & (b ^ c))) + Sigma0(a),
 // T1 being e' - d and Maj's two terms disjoint; x holds b ^ c and y b & c,
 // made the round before. Taking T1 from e' saves an add, and the path it
-// lengthens has time to spare: the AVX-512 variant took 1.9 % less time
-// on 1 MiB so, QAVDigest's SHA-384 of 64 bytes 117.6 against 119.1 ns
-// (Zen 5).
+// lengthens has time to spare, so the rounds run faster on long and short
+// inputs alike.
 struct ShortChains {
     static QAV_INLINE void start(Working& w, const Word* H)
     {
@@ -162,7 +161,7 @@ QAV_INLINE void next_group(__m256i (&X)[8])
     const __m256i w7 = _mm256_alignr_epi8(X[(J + 5) % 8], X[(J + 4) % 8], 8);
     const __m256i w2 = X[(J + 7) % 8];
     // s0 first: with the sigmas as arguments of one call GCC made s1
-    // first, and the AVX2 variant then ran 1.25 times slower.
+    // first, and the AVX2 variant ran slower so.
     const __m256i s0 = Schedule::sigma0(w15);
     const __m256i s1 = Schedule::sigma1(w2);
     X[J] = _mm256_add_epi64(_mm256_add_epi64(X[J], s0), _mm256_add_epi64(w7, s1));

@@ -52,9 +52,7 @@ QAV_INLINE void schedule(std::uint32_t (&W)[16], const std::uint8_t* block) noex
 // terms added. The order below is the order GCC gives out registers in (on
 // x86 it schedules only after allocating them): TT2 first, then TT1 but
 // for W'[j], the schedule's word just before W'[j] is added, the
-// rotations last. On the AMD EPYC (family 26) of the benchmarks a block
-// took 473 cycles so, 512 in the order of the standard's text, with all 64
-// steps written out; in the turns below it takes 482.
+// rotations last: faster than the order of the standard's text.
 template <int J>
 QAV_INLINE void step(std::uint32_t (&v)[8], std::uint32_t (&W)[16], const std::uint8_t* block,
                      std::uint32_t tj) noexcept
@@ -111,10 +109,9 @@ void sm3::compress_portable(std::uint32_t* state, const std::uint8_t* blocks, st
             W[i] = load_be32(blocks + 4 * i);
         steps(v, W, blocks, T_ROTATED.t, std::make_integer_sequence<int, 16>{});
         // Steps 16 to 63 in turns of 16. Written out in full, the 64 steps
-        // ran slower at some addresses than at others: QAVDigest's SM3 of
-        // 64 bytes took 289 ns in one build and 228 in another with the
-        // same instructions. In turns it took 228 ns there, a 1 MiB
-        // message 2 % longer (Zen 5).
+        // ran slower at some addresses than at others with the same
+        // instructions; in turns the speed no longer depends on where the
+        // code lands, for a little on long messages.
 #pragma GCC unroll 1
         for (int turn = 1; turn < 4; ++turn)
             steps(v, W, blocks, T_ROTATED.t + 16 * turn, shifted<16>(std::make_integer_sequence<int, 16>{}));

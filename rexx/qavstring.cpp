@@ -10,8 +10,7 @@ namespace qav {
 
 // Hands back A's default text of the n bytes at p: the text's size fixed,
 // the engine called directly. The rounds run before the work text is
-// obtained: a short call measured about 2 ns less so (SHA-1 of 64 bytes,
-// Zen 5).
+// obtained, which a short call feels.
 template <class A>
 QAV_INLINE HostRet hand_back_text_of(const std::uint8_t* p, std::size_t n, HostString* result) noexcept
 {
