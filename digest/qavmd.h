@@ -164,7 +164,7 @@ struct Sm3 {
 };
 
 // The Merkle-Damgard algorithms, the default first; the table adds the
-// other families' after them (qavtable.cpp). A context names its algorithm
+// other families' after them (qavalgorithms.cpp). A context names its algorithm
 // by ID, so IDs are never reused.
 using Descriptions =
     DescriptionList<Md5, Md4, Sha1, Sha256, Sha512, Sha224, Sha384, Sha512_224, Sha512_256, Ripemd160, Sm3>;

@@ -1,7 +1,7 @@
 // The threads of a call (qavpool.h).
 #include "qavpool.h"
 
-#include "qavfile.h"
+#include "qavsys.h"
 
 #include <cstdlib>
 #include <time.h>

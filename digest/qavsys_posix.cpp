@@ -1,5 +1,5 @@
 // The reader's system services on POSIX systems.
-#include "qavfile.h"
+#include "qavsys.h"
 
 #if !defined(_WIN32)
 

@@ -1,6 +1,6 @@
 // The reader's system services on Windows: binary reads, so CR LF and
 // Ctrl-Z are bytes like any other.
-#include "qavfile.h"
+#include "qavsys.h"
 
 #if defined(_WIN32)
 

@@ -3,7 +3,7 @@
 // look-up of a row by name or by context tag. Each family says its
 // algorithms in a header of its own (qavmd.h: the Merkle-Damgard digests;
 // qavsha3.h: the sponges; qavblake.h: BLAKE2 and BLAKE3; qavsums.h: the
-// checksums); the table (qavtable.cpp) is made from their lists.
+// checksums); qavalgorithms.cpp joins their lists into the table.
 #pragma once
 
 #include "qavcodec.h"

@@ -1,6 +1,5 @@
 // A digest's texts and forms (qavtext.h).
 #include "qavtext.h"
-#include "qavtable.h"
 #include "qavtext_simd.h"
 #include "engine/qavcpu.h"
 
@@ -183,11 +182,11 @@ bool find_form(const char* name, std::size_t length, Form& form) noexcept
     return true;
 }
 
-std::size_t form_size(Form form, const Algorithm& algo, std::size_t n) noexcept
+std::size_t form_size(Form form, TextForm own, std::size_t n) noexcept
 {
     switch (form) {
     case Form::standard:
-        return text_size(algo.form, n);
+        return text_size(own, n);
     case Form::hex:
     case Form::HEX:
         return 2 * n;
@@ -228,13 +227,13 @@ std::size_t base64(const std::uint8_t* d, std::size_t n, bool url, char* out) no
     return static_cast<std::size_t>(o - out);
 }
 
-std::size_t render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::size_t n, char* out) noexcept
+std::size_t render_form(Form form, TextForm own, const std::uint8_t* d, std::size_t n, char* out) noexcept
 {
     switch (form) {
     case Form::standard:
-        if (counted(algo.form))
-            return render_counted(algo.form, d, n, load_be64(d + n), out);
-        render(algo.form, d, n, out);
+        if (counted(own))
+            return render_counted(own, d, n, load_be64(d + n), out);
+        render(own, d, n, out);
         break;
     case Form::hex:
         render(TextForm::hex, d, n, out);
@@ -249,7 +248,7 @@ std::size_t render_form(Form form, const Algorithm& algo, const std::uint8_t* d,
         std::memcpy(out, d, n);
         break;
     }
-    return form_size(form, algo, n);
+    return form_size(form, own, n);
 }
 
 }  // namespace qav

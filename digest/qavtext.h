@@ -17,8 +17,6 @@
 
 namespace qav {
 
-struct Algorithm;
-
 // hex and sha_groups render the digest alone. The checksums' texts, as
 // cksum and sum print them, carry the byte count too: cksum's CRC and the
 // count in decimal; sum -r's checksum (%05u) and 1024-byte blocks (%5u);
@@ -115,14 +113,14 @@ enum class Form : std::uint8_t {
 // case; an absent or empty name is the standard form. False for any other.
 bool find_form(const char* name, std::size_t length, Form& form) noexcept;
 
-// The length of a digest of `digest` bytes in `form`, for `algo`: for a
-// counted text, the longest it may be.
-std::size_t form_size(Form form, const Algorithm& algo, std::size_t digest) noexcept;
+// The length of a digest of `digest` bytes in `form`, for an algorithm
+// whose own text is `own`: for a counted text, the longest it may be.
+std::size_t form_size(Form form, TextForm own, std::size_t digest) noexcept;
 
-// Writes the n digest bytes at d in `form`; returns the characters
-// written. A counted algorithm's digest bytes are followed by the byte
+// Writes the n digest bytes at d in `form`, `own` being the algorithm's
+// own text; returns the characters written. A counted algorithm's digest bytes are followed by the byte
 // count, 8 bytes big-endian, which its own text shows.
-std::size_t render_form(Form form, const Algorithm& algo, const std::uint8_t* d, std::size_t n, char* out) noexcept;
+std::size_t render_form(Form form, TextForm own, const std::uint8_t* d, std::size_t n, char* out) noexcept;
 
 // RFC 4648 base64 of the n bytes at d, padded with '=', or, with `url`, in
 // the URL alphabet without padding; returns the characters written.

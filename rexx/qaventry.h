@@ -58,7 +58,7 @@ inline HostRet hand_back_digest(const Algorithm& algo, Form form, const std::uin
                                 HostString* result) noexcept
 {
     char text[MAX_FORM_TEXT];
-    const std::size_t n = render_form(form, algo, digest, length, text);
+    const std::size_t n = render_form(form, algo.form, digest, length, text);
     return COPYRESULT(text, n, n, *result) == 0 ? RC_OK : RC_STORAGE;
 }
 

@@ -79,7 +79,7 @@ struct Caller final : BatchCaller {
     bool result(std::size_t i, int err, const std::uint8_t* digest) noexcept override
     {
         char text[MAX_FORM_TEXT];
-        const std::size_t n = err == 0 ? render_form(form, algo, digest, length, text) : 0;
+        const std::size_t n = err == 0 ? render_form(form, algo.form, digest, length, text) : 0;
         const char* var = sums.element(i + 1);
         if (!set_variable(var, sums.length, text, n)) {
             refused = true;

@@ -115,7 +115,7 @@ RexxMethod2(RexxObjectPtr, qav_digest_digest, OPTIONAL_RexxStringObject, formnam
     std::uint8_t digest[qav::MAX_OUT];
     qav::progress_final(*d->algo, p, digest);
     char text[qav::MAX_FORM_TEXT];
-    const std::size_t n = qav::render_form(form, *d->algo, digest, p.stream.length, text);
+    const std::size_t n = qav::render_form(form, d->algo->form, digest, p.stream.length, text);
     return context->NewString(text, n);
 }
 

@@ -227,7 +227,7 @@ TEST(Vectors, TheTableGivesEveryExample)
             std::vector<std::uint8_t> d(a->digest_size + 8);
             a->digest(reinterpret_cast<const std::uint8_t*>(v.input.data()), v.input.size(), a->digest_size, d.data());
             char shown[qav::MAX_FORM_TEXT];
-            const std::size_t k = qav::render_form(qav::Form::standard, *a, d.data(), a->digest_size, shown);
+            const std::size_t k = qav::render_form(qav::Form::standard, a->form, d.data(), a->digest_size, shown);
             EXPECT_EQ(std::string(shown, k), v.digest) << v.algorithm << " of " << v.input.size();
         }
 }

@@ -43,7 +43,7 @@ inline const char* continues_as_decoded(const char* p, std::size_t size)
     char want[qav::MAX_FORM_TEXT];
     qav::Progress copy = s;
     qav::progress_final(*algo, copy, digest);
-    const std::size_t k = qav::render_form(qav::Form::standard, *algo, digest, copy.stream.length, want);
+    const std::size_t k = qav::render_form(qav::Form::standard, algo->form, digest, copy.stream.length, want);
     if (text != std::string(want, k))
         return "QAVDigestFinal differs from the decoded stream's digest";
     algo->update(s.stream, reinterpret_cast<const std::uint8_t*>(more.data()), more.size());

@@ -1,4 +1,4 @@
-// The table: every family's rows in one array, and the look-up by name.
+// Every family's rows in one array, and the look-up of a row (qavtable.h).
 #include "qavtable.h"
 
 #include "qavblake.h"
