@@ -1,5 +1,7 @@
 # Fails unless the library's dynamic symbol table defines exactly the
-# package's entry points, EXPECTED, as the function table names them.
+# package's entry points, EXPECTED, as the function table names them, and
+# unless it needs no shared library but the C library (ALLOW_RUNTIME: the
+# C++ runtime too, as the sanitized builds link it).
 set(expected ${EXPECTED})
 if(NOT expected)
   message(FATAL_ERROR "no entry points given (-DEXPECTED)")
@@ -25,3 +27,19 @@ if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
 endif()
 message(STATUS "exports: ${found}")
+
+# And it needs the C library alone (NEEDED), where an objdump is given.
+if(OBJDUMP)
+  execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p failed on ${LIB}")
+  endif()
+  string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${dyn}")
+  string(REGEX REPLACE "NEEDED +" "" needed "${needed}")
+  foreach(lib IN LISTS needed)
+    if(NOT lib MATCHES "^(libc\\.so\\.[0-9]+|ld-linux.*)$" AND NOT (ALLOW_RUNTIME AND lib MATCHES "^lib(stdc\\+\\+|gcc_s)\\."))
+      message(FATAL_ERROR "needs ${lib}: ${needed}")
+    endif()
+  endforeach()
+  message(STATUS "needs: ${needed}")
+endif()
