@@ -9,6 +9,7 @@
 // Before OpenSSL's headers: they bring in glibc's BYTE_ORDER macro, a name
 // engine/qavengine.h uses for a template parameter.
 #include "digest/qavmd.h"
+#include "tests/algorithms.h"
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
@@ -95,12 +96,12 @@ struct Of<qav::Sha512> : LowLevel<SHA512_CTX, SHA512_Init, SHA512_Update, SHA512
 template <>
 struct Of<qav::Sha512_224> : Evp {
     static constexpr const char* CALLS = "EVP_DigestInit_ex2/Update/Final_ex, SHA512-224 fetched once";
-    Of() noexcept : Evp("SHA512-224") {}
+    Of() noexcept : Evp(listed::openssl_name("SHA512/224")) {}
 };
 template <>
 struct Of<qav::Sha512_256> : Evp {
     static constexpr const char* CALLS = "EVP_DigestInit_ex2/Update/Final_ex, SHA512-256 fetched once";
-    Of() noexcept : Evp("SHA512-256") {}
+    Of() noexcept : Evp(listed::openssl_name("SHA512/256")) {}
 };
 
 template <>
@@ -111,7 +112,7 @@ struct Of<qav::Ripemd160> : LowLevel<RIPEMD160_CTX, RIPEMD160_Init, RIPEMD160_Up
 template <>
 struct Of<qav::Sm3> : Evp {
     static constexpr const char* CALLS = "EVP_DigestInit_ex2/Update/Final_ex, SM3 fetched once";
-    Of() noexcept : Evp("SM3") {}
+    Of() noexcept : Evp(listed::openssl_name("SM3")) {}
 };
 
 }  // namespace peer

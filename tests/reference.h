@@ -21,6 +21,7 @@
 #endif
 #endif
 
+#include "algorithms.h"
 #include "digest/qavmd.h"
 #include "engine/qavcpu.h"
 
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -206,45 +208,23 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
         }
     }
 #else
-    struct Evp {
-        const char* name;
-        const EVP_MD* (*md)();
-    };
-    static const Evp algos[] = {{"SHA256", EVP_sha256}, {"SHA512", EVP_sha512},         {"SHA224", EVP_sha224},
-                                {"SHA384", EVP_sha384}, {"SHA512/224", EVP_sha512_224}, {"SHA512/256", EVP_sha512_256}};
-    for (const auto& a : algos) {
-        if (name == a.name) {
-            unsigned char d[EVP_MAX_MD_SIZE];
-            unsigned int len = 0;
-            if (EVP_Digest(p, n, d, &len, a.md(), nullptr) != 1)
-                throw std::runtime_error("EVP_Digest failed for " + name);
-            return hex_text(d, len);
-        }
-    }
-    // RIPEMD-160 and SM3 by name from OpenSSL 3's default provider,
-    // fetched once (RIPEMD160 is there since 3.0.7).
-    struct Fetched {
-        const char* name;
-        EVP_MD* md;
-    };
-    static const Fetched fetched[] = {{"RIPEMD160", EVP_MD_fetch(nullptr, "RIPEMD160", nullptr)},
-                                      {"SM3", EVP_MD_fetch(nullptr, "SM3", nullptr)},
-                                      {"SHA3-224", EVP_MD_fetch(nullptr, "SHA3-224", nullptr)},
-                                      {"SHA3-256", EVP_MD_fetch(nullptr, "SHA3-256", nullptr)},
-                                      {"SHA3-384", EVP_MD_fetch(nullptr, "SHA3-384", nullptr)},
-                                      {"SHA3-512", EVP_MD_fetch(nullptr, "SHA3-512", nullptr)},
-                                      {"BLAKE2b", EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr)},
-                                      {"BLAKE2s", EVP_MD_fetch(nullptr, "BLAKE2S-256", nullptr)}};
-    for (const auto& a : fetched) {
-        if (name == a.name) {
-            if (a.md == nullptr)
-                throw std::runtime_error("OpenSSL's default provider has no " + name);
-            unsigned char d[EVP_MAX_MD_SIZE];
-            unsigned int len = 0;
-            if (EVP_Digest(p, n, d, &len, a.md, nullptr) != 1)
-                throw std::runtime_error("EVP_Digest failed for " + name);
-            return hex_text(d, len);
-        }
+    // OpenSSL 3's default provider by the names tests/algorithms.h gives,
+    // each fetched once (RIPEMD160 is there since 3.0.7).
+    static const std::map<std::string, EVP_MD*> fetched = [] {
+        std::map<std::string, EVP_MD*> m;
+        for (const listed::Algorithm& a : listed::ALGORITHMS)
+            if (a.openssl != nullptr)
+                m[a.name] = EVP_MD_fetch(nullptr, a.openssl, nullptr);
+        return m;
+    }();
+    if (const auto it = fetched.find(name); it != fetched.end()) {
+        if (it->second == nullptr)
+            throw std::runtime_error("OpenSSL's default provider has no " + name);
+        unsigned char d[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        if (EVP_Digest(p, n, d, &len, it->second, nullptr) != 1)
+            throw std::runtime_error("EVP_Digest failed for " + name);
+        return hex_text(d, len);
     }
 #endif
     throw std::runtime_error("no reference for " + name);
