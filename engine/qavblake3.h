@@ -94,20 +94,6 @@ void hash_many_neon(const std::uint8_t* input, std::size_t n, std::size_t blocks
                     std::uint64_t counter, bool increment, std::uint8_t flags, std::uint8_t flags_start,
                     std::uint8_t flags_end, std::uint8_t* out) noexcept __asm__("qav_blake3_neon");
 
-// The counters of the inputs a vector variant takes at once: input i of
-// this group has counter + i when the counter steps.
-struct Counters {
-    std::uint32_t lo[16], hi[16];
-};
-inline void counters(Counters& c, std::uint64_t counter, bool increment, std::size_t lanes) noexcept
-{
-    for (std::size_t i = 0; i < lanes; ++i) {
-        const std::uint64_t v = counter + (increment ? i : 0);
-        c.lo[i] = static_cast<std::uint32_t>(v);
-        c.hi[i] = static_cast<std::uint32_t>(v >> 32);
-    }
-}
-
 }  // namespace blake3
 
 struct Blake3 {

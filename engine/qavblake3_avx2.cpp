@@ -1,78 +1,22 @@
-// BLAKE3 hash_many on AVX2: eight inputs at once, one per 32-bit lane, as
-// the SSE4.1 form does with four. The message is loaded half a block per
+// BLAKE3 ("BLAKE3: one function, fast everywhere", 2020) hash_many on AVX2:
+// eight inputs at once, the rounds of qavblake3_rounds.h on YMM registers,
+// rotating as the SSE4.1 form does. The message is loaded half a block per
 // input and transposed 8 by 8.
 #include "qavblake3.h"
-#include "qavbytes.h"
 
 #if defined(QAV_X86)
 
-#include <immintrin.h>
-
-#include <utility>
+#include "qavblake3_rounds.h"
+#include "qavintrin.h"
 
 namespace qav::engine::blake3 {
 namespace {
 
-using V = __m256i;
-constexpr std::size_t PREFETCH = 256;
-constexpr std::size_t LANES = 8;
-
-__attribute__((target("avx2"))) QAV_INLINE V add(V a, V b) { return _mm256_add_epi32(a, b); }
-__attribute__((target("avx2"))) QAV_INLINE V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
-__attribute__((target("avx2"))) QAV_INLINE V rot16(V x)
-{
-    return _mm256_shuffle_epi8(x, _mm256_set_epi8(13, 12, 15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2, 13, 12, 15, 14,
-                                                  9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2));
-}
-__attribute__((target("avx2"))) QAV_INLINE V rot8(V x)
-{
-    return _mm256_shuffle_epi8(x, _mm256_set_epi8(12, 15, 14, 13, 8, 11, 10, 9, 4, 7, 6, 5, 0, 3, 2, 1, 12, 15, 14, 13,
-                                                  8, 11, 10, 9, 4, 7, 6, 5, 0, 3, 2, 1));
-}
-template <int S>
-__attribute__((target("avx2"))) QAV_INLINE V rotr(V x)
-{
-    return _mm256_or_si256(_mm256_srli_epi32(x, S), _mm256_slli_epi32(x, 32 - S));
-}
-
-template <int A, int B, int C, int D>
-__attribute__((target("avx2"))) QAV_INLINE void g(V (&v)[16], V x, V y)
-{
-    v[A] = add(add(v[A], x), v[B]);
-    v[D] = rot16(xor_(v[D], v[A]));
-    v[C] = add(v[C], v[D]);
-    v[B] = rotr<12>(xor_(v[B], v[C]));
-    v[A] = add(add(v[A], y), v[B]);
-    v[D] = rot8(xor_(v[D], v[A]));
-    v[C] = add(v[C], v[D]);
-    v[B] = rotr<7>(xor_(v[B], v[C]));
-}
-
-template <int R>
-__attribute__((target("avx2"))) QAV_INLINE void round(V (&v)[16], const V (&m)[16])
-{
-    constexpr const std::uint8_t* s = SCHEDULE.s[R];
-    g<0, 4, 8, 12>(v, m[s[0]], m[s[1]]);
-    g<1, 5, 9, 13>(v, m[s[2]], m[s[3]]);
-    g<2, 6, 10, 14>(v, m[s[4]], m[s[5]]);
-    g<3, 7, 11, 15>(v, m[s[6]], m[s[7]]);
-    g<0, 5, 10, 15>(v, m[s[8]], m[s[9]]);
-    g<1, 6, 11, 12>(v, m[s[10]], m[s[11]]);
-    g<2, 7, 8, 13>(v, m[s[12]], m[s[13]]);
-    g<3, 4, 9, 14>(v, m[s[14]], m[s[15]]);
-}
-
-template <int... R>
-__attribute__((target("avx2"))) QAV_INLINE void rounds(V (&v)[16], const V (&m)[16], std::integer_sequence<int, R...>)
-{
-    (round<R>(v, m), ...);
-}
-
 // Rows r[0..7] become columns: 4 by 4 within each 128-bit half, then the
 // halves exchanged.
-__attribute__((target("avx2"))) QAV_INLINE void transpose(V* r)
+QAV_INLINE void transpose(__m256i* r) noexcept
 {
-    V t[8], s[8];
+    __m256i t[8], s[8];
     for (int k = 0; k < 8; k += 2) {
         t[k] = _mm256_unpacklo_epi32(r[k], r[k + 1]);
         t[k + 1] = _mm256_unpackhi_epi32(r[k], r[k + 1]);
@@ -89,82 +33,58 @@ __attribute__((target("avx2"))) QAV_INLINE void transpose(V* r)
     }
 }
 
-__attribute__((target("avx2"))) QAV_INLINE V load(const std::uint8_t* p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const V*>(p));
-}
-
-// Inputs in[0..7] (repeats where fewer are wanted), `used` of them stored.
-__attribute__((target("avx2"))) void hash8(const std::uint8_t* const (&in)[LANES], std::size_t blocks,
-                                           const std::uint32_t key[8], const Counters& c, std::uint8_t flags,
-                                           std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out,
-                                           std::size_t used)
-{
-    V h[8];
-    for (int i = 0; i < 8; ++i)
-        h[i] = _mm256_set1_epi32(static_cast<int>(key[i]));
-    const V lo = load(reinterpret_cast<const std::uint8_t*>(c.lo));
-    const V hi = load(reinterpret_cast<const std::uint8_t*>(c.hi));
-    for (std::size_t b = 0; b < blocks; ++b) {
-        std::uint32_t f = flags;
-        if (b == 0)
-            f |= flags_start;
-        if (b + 1 == blocks)
-            f |= flags_end;
-        // Sixteen (or eight, four) streams at once: ask for the lines a
-        // few blocks ahead, or each block waits for its loads.
-        for (std::size_t i = 0; i < LANES; ++i)
-            _mm_prefetch(reinterpret_cast<const char*>(in[i] + b * BLOCK + PREFETCH), _MM_HINT_T0);
-        V m[16];
+struct Avx2Ops {
+    using V = __m256i;
+    static constexpr std::size_t LANES = 8;
+    static constexpr std::size_t FEWEST = 5;
+    static QAV_INLINE V add(V a, V b) noexcept { return _mm256_add_epi32(a, b); }
+    static QAV_INLINE V xor_(V a, V b) noexcept { return _mm256_xor_si256(a, b); }
+    template <int S>
+    static QAV_INLINE V rotr(V x) noexcept
+    {
+        if constexpr (S == 16)
+            return _mm256_shuffle_epi8(x, _mm256_set_epi8(13, 12, 15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2, 13, 12,
+                                                          15, 14, 9, 8, 11, 10, 5, 4, 7, 6, 1, 0, 3, 2));
+        else if constexpr (S == 8)
+            return _mm256_shuffle_epi8(x, _mm256_set_epi8(12, 15, 14, 13, 8, 11, 10, 9, 4, 7, 6, 5, 0, 3, 2, 1, 12, 15,
+                                                          14, 13, 8, 11, 10, 9, 4, 7, 6, 5, 0, 3, 2, 1));
+        else
+            return _mm256_or_si256(_mm256_srli_epi32(x, S), _mm256_slli_epi32(x, 32 - S));
+    }
+    static QAV_INLINE V set1(std::uint32_t w) noexcept { return _mm256_set1_epi32(static_cast<int>(w)); }
+    static QAV_INLINE V load(const std::uint32_t* p) noexcept
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const V*>(p));
+    }
+    static QAV_INLINE V load(const std::uint8_t* p) noexcept { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+    static QAV_INLINE void prefetch(const std::uint8_t* p) noexcept
+    {
+        _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+    }
+    static QAV_INLINE void message(V (&m)[16], const std::uint8_t* const (&in)[LANES], std::size_t offset) noexcept
+    {
         for (int q = 0; q < 2; ++q) {
             for (std::size_t i = 0; i < LANES; ++i)
-                m[8 * q + i] = load(in[i] + b * BLOCK + 32 * q);
+                m[8 * q + i] = load(in[i] + offset + 32 * q);
             transpose(m + 8 * q);
         }
-        V v[16];
-        for (int i = 0; i < 8; ++i)
-            v[i] = h[i];
-        for (int i = 0; i < 4; ++i)
-            v[8 + i] = _mm256_set1_epi32(static_cast<int>(IV[i]));
-        v[12] = lo;
-        v[13] = hi;
-        v[14] = _mm256_set1_epi32(static_cast<int>(BLOCK));
-        v[15] = _mm256_set1_epi32(static_cast<int>(f));
-        rounds(v, m, std::make_integer_sequence<int, ROUNDS>{});
-        for (int i = 0; i < 8; ++i)
-            h[i] = xor_(v[i], v[8 + i]);
     }
-    transpose(h);
-    for (std::size_t i = 0; i < used; ++i)
-        _mm256_storeu_si256(reinterpret_cast<V*>(out + OUT_BYTES * i), h[i]);
-}
+    static QAV_INLINE void store(V (&h)[8], std::uint8_t* out, std::size_t used) noexcept
+    {
+        transpose(h);
+        for (std::size_t i = 0; i < used; ++i)
+            _mm256_storeu_si256(reinterpret_cast<V*>(out + OUT_BYTES * i), h[i]);
+    }
+};
 
 }  // namespace
 
-// Eight inputs at a time; five to seven left over take a pass of eight,
-// fewer the SSE4.1 form.
-__attribute__((target("avx2"))) void hash_many_avx2(const std::uint8_t* input, std::size_t n, std::size_t blocks,
-                                                    const std::uint32_t key[8], std::uint64_t counter, bool increment,
-                                                    std::uint8_t flags, std::uint8_t flags_start,
-                                                    std::uint8_t flags_end, std::uint8_t* out) noexcept
+// Five to seven inputs left over take a pass of eight, fewer the SSE4.1 form.
+void hash_many_avx2(const std::uint8_t* input, std::size_t n, std::size_t blocks, const std::uint32_t key[8],
+                    std::uint64_t counter, bool increment, std::uint8_t flags, std::uint8_t flags_start,
+                    std::uint8_t flags_end, std::uint8_t* out) noexcept
 {
-    const std::size_t stride = blocks * BLOCK;
-    while (n > LANES / 2) {
-        const std::size_t used = n < LANES ? n : LANES;
-        const std::uint8_t* in[LANES];
-        for (std::size_t i = 0; i < LANES; ++i)
-            in[i] = input + (i < used ? i : 0) * stride;
-        Counters c;
-        counters(c, counter, increment, LANES);
-        hash8(in, blocks, key, c, flags, flags_start, flags_end, out, used);
-        input += used * stride;
-        out += used * OUT_BYTES;
-        if (increment)
-            counter += used;
-        n -= used;
-    }
-    if (n > 0)
-        hash_many_sse41(input, n, blocks, key, counter, increment, flags, flags_start, flags_end, out);
+    hash_many<Avx2Ops, hash_many_sse41>(input, n, blocks, key, counter, increment, flags, flags_start, flags_end, out);
 }
 
 }  // namespace qav::engine::blake3

@@ -9,9 +9,12 @@
 // N in 0..63 (theta's D applied, then rho), iota(a, rc). rax and xrol are
 // one instruction each on ARM's SHA-3 extension (rax1, xar).
 // A variant's unit includes this header under its CPU target, with an Ops
-// of its own in an unnamed namespace, so each unit's instances are its own.
+// of its own or WordOps, in an unnamed namespace either way, so each unit's
+// instances are its own. The target is a pragma after the unit's other
+// includes, not a flag for the whole unit: the copies of qavbytes.h's and
+// <bit>'s inline functions that a unit emits must run on any CPU.
 //
-// Nothing here but the rounds: every unit includes qavbytes.h, <array>,
+// Nothing here but the rounds and WordOps: every unit includes qavbytes.h, <array>,
 // <cstddef>, <cstdint> and <utility> before this.
 
 namespace qav::engine::keccak {
@@ -63,6 +66,37 @@ constexpr Constants make_constants() noexcept
 }
 
 inline constexpr Constants K = make_constants();
+
+namespace {
+
+// Plain 64-bit words, lanes little-endian in the byte string: the portable
+// form's, and the BMI2 form's, which is the same code compiled for BMI2.
+struct WordOps {
+    using L = std::uint64_t;
+    static QAV_INLINE L load(const std::uint8_t* p) noexcept
+    {
+        L v;
+        std::memcpy(&v, p, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            v = __builtin_bswap64(v);
+        return v;
+    }
+    static QAV_INLINE L get(const std::uint64_t* s, std::size_t i) noexcept { return s[i]; }
+    static QAV_INLINE void put(std::uint64_t* s, std::size_t i, L v) noexcept { s[i] = v; }
+    using D = L;
+    static QAV_INLINE L x2(L a, L b) noexcept { return a ^ b; }
+    static QAV_INLINE L x3(L a, L b, L c) noexcept { return a ^ b ^ c; }
+    static QAV_INLINE L chi(L a, L b, L c) noexcept { return a ^ (~b & c); }
+    static QAV_INLINE L rax(L a, L b) noexcept { return a ^ std::rotl(b, 1); }
+    template <int N>
+    static QAV_INLINE L xrol(L a, L d) noexcept
+    {
+        return std::rotl(a ^ d, N);
+    }
+    static QAV_INLINE L iota(L a, std::uint64_t rc) noexcept { return a ^ rc; }
+};
+
+}  // namespace
 
 // Row Y of the output: pi puts lane (x, y) at (y, 2x + 3y), so output
 // lane (X, Y) comes from (X + 3Y, X); theta's D is folded in before rho's

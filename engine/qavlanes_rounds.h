@@ -1,7 +1,7 @@
 // The rounds of MD5 (RFC 1321), SHA-1 (FIPS 180-1) and SHA-256 (FIPS
 // 180-4) over vectors of words, one message to a lane, for the lane
-// variants. Each variant's unit includes this under its own target and
-// gives it an Ops: the vector type V, LANES, the word operations, and
+// variants. Each instruction set's unit, compiled for it, includes this
+// and gives it an Ops: the vector type V, LANES, the word operations, and
 // words(), which moves a block of each lane into sixteen vectors of word j
 // of every lane (byte-swapped for the big-endian SHAs).
 //

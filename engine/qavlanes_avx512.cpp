@@ -1,19 +1,22 @@
-// The lane variants' word operations on AVX-512 (F, BW): sixteen lanes in
-// a ZMM register. vpternlogd makes each three-input function of the rounds
-// one instruction and vprold rotates in one. Included under the target of
-// an AVX-512 unit.
-#pragma once
+// The AVX-512 lane variants, sixteen lanes to a ZMM register: MD5 (RFC
+// 1321) in sixteen lanes and in 32 (two vectors interleaved), SHA-1 and
+// SHA-256 (FIPS 180-4; SHA-256's also serve SHA-224) in sixteen. Message i
+// is in lane i. MD5 and SHA-1 are kept for compatibility and integrity
+// checks, not for security.
+#include "qavlanes.h"
+#include "qavsha2.h"
 
-#include "qavbytes.h"
+#if defined(QAV_X86)
 
 #include "qavintrin.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "qavlanes_rounds.h"
 
 namespace qav::engine {
 namespace {
 
+// The lane variants' word operations on AVX-512 (F, BW): sixteen lanes in
+// a ZMM register. vpternlogd makes each three-input function of the rounds
+// one instruction and vprold rotates in one.
 struct Avx512Lanes {
     using V = __m512i;
     static constexpr std::size_t LANES = 16;
@@ -72,4 +75,28 @@ struct Avx512Lanes {
 };
 
 }  // namespace
+
+void md5::lanes_avx512(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+{
+    md5_lanes<Avx512Lanes>(states, blocks, nblocks);
+}
+
+void md5::lanes_avx512x2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+{
+    md5_lanes<Pair<Avx512Lanes>>(states, blocks, nblocks);
+}
+
+void sha1::lanes_avx512(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+{
+    sha1_lanes<Avx512Lanes>(states, blocks, nblocks);
+}
+
+void sha256::lanes_avx512(std::uint32_t* const* states, const std::uint8_t* const* blocks,
+                          std::size_t nblocks) noexcept
+{
+    sha256_lanes<Avx512Lanes>(states, blocks, SHA256_K, nblocks);
+}
+
 }  // namespace qav::engine
+
+#endif  // the architecture

@@ -1,18 +1,21 @@
-// The lane variants' word operations on AVX2: eight lanes in a YMM
-// register. AVX2 has no rotate, so each is two shifts and an OR. Included
-// under the target of an AVX2 unit.
-#pragma once
+// The AVX2 lane variants, eight lanes to a YMM register: MD5 (RFC 1321) in
+// eight lanes and in sixteen (two vectors interleaved), SHA-1 and SHA-256
+// (FIPS 180-4; SHA-256's also serve SHA-224) in eight. Message i is in
+// lane i. MD5 and SHA-1 are kept for compatibility and integrity checks,
+// not for security.
+#include "qavlanes.h"
+#include "qavsha2.h"
 
-#include "qavbytes.h"
+#if defined(QAV_X86)
 
 #include "qavintrin.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "qavlanes_rounds.h"
 
 namespace qav::engine {
 namespace {
 
+// The lane variants' word operations on AVX2: eight lanes in a YMM
+// register. AVX2 has no rotate, so each is two shifts and an OR.
 struct Avx2Lanes {
     using V = __m256i;
     static constexpr std::size_t LANES = 8;
@@ -83,4 +86,27 @@ struct Avx2Lanes {
 };
 
 }  // namespace
+
+void md5::lanes_avx2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+{
+    md5_lanes<Avx2Lanes>(states, blocks, nblocks);
+}
+
+void md5::lanes_avx2x2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+{
+    md5_lanes<Pair<Avx2Lanes>>(states, blocks, nblocks);
+}
+
+void sha1::lanes_avx2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+{
+    sha1_lanes<Avx2Lanes>(states, blocks, nblocks);
+}
+
+void sha256::lanes_avx2(std::uint32_t* const* states, const std::uint8_t* const* blocks, std::size_t nblocks) noexcept
+{
+    sha256_lanes<Avx2Lanes>(states, blocks, SHA256_K, nblocks);
+}
+
 }  // namespace qav::engine
+
+#endif  // the architecture
