@@ -4,8 +4,9 @@
 // character devices, /proc. A failure is an errno. Files are read, never
 // mapped: a mapped file that shrank would end the process (SIGBUS). Most
 // algorithms take a file in turn on one core (a thread reading ahead for
-// it); BLAKE3's tree and the CRCs split a large file into segments that
-// threads read with pread and digest at once, joined in order.
+// it where there is a second processor); BLAKE3's tree and the CRCs split
+// a large file into segments that threads read with pread and digest at
+// once, joined in order.
 #pragma once
 
 #include "qavalgo.h"
@@ -18,7 +19,8 @@ namespace qav {
 
 inline constexpr std::size_t FILE_CHUNK = 128 * 1024;
 
-// Regular files from this size on are read ahead on a second thread.
+// Regular files from this size on are read ahead on a second thread,
+// where the process may run on more than one processor.
 inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 
 // Regular files from SPLIT_FROM bytes on, of an algorithm that can be
