@@ -183,6 +183,14 @@ def many_files_bench(qavsum, oorexx):
             if oorexx:
                 cmds.append(f"cd {d} && {oorexx} {qavsum} -c {sums} > /dev/null")
             wall["check"] = hyperfine(cmds, runs=7)
+    # One CPU and QAV_THREADS=1: the caller's thread alone fills the lanes,
+    # against md5sum and openssl over the same files on the same CPU.
+    d, listing = many_files("many-1000", 1000, 1 << 20)
+    one = f"taskset -c {min(os.sched_getaffinity(0))}"
+    wall["one_cpu"] = hyperfine([f"cd {d} && QAV_THREADS=1 {one} {qavsum} -a md5 $(cat {listing}) > /dev/null",
+                                 f"cd {d} && {one} md5sum $(cat {listing}) > /dev/null",
+                                 f"cd {d} && QAV_THREADS=1 {one} {qavsum} -a sha256 $(cat {listing}) > /dev/null",
+                                 f"cd {d} && {one} openssl dgst -sha256 $(cat {listing}) > /dev/null"], runs=5)
     # From the disk: the page cache dropped before each run, where this
     # process may (root), to show the workers keeping the disk busy.
     drop = "sync; echo 1 > /proc/sys/vm/drop_caches"
@@ -330,6 +338,9 @@ def main():
         "stdin_sha1": (f"cat {bigfile} | {qavsum} -a sha1", f"cat {bigfile} | sha1sum"),
     }
     wall = {k: hyperfine(list(v)) for k, v in cmds.items()}
+    one_cpu = f"taskset -c {min(os.sched_getaffinity(0))}"
+    wall["file_sha256_one_cpu"] = hyperfine([f"{one_cpu} {qavsum} -a sha256 {bigfile}",
+                                             f"{one_cpu} openssl dgst -sha256 {bigfile}"], runs=5)
     rss = {k: peak_rss_mib(v[0]) for k, v in cmds.items()}
     sums = os.path.join(BUILD, "debian.md5sums")
     with open(sums, "wb") as f:
@@ -439,6 +450,12 @@ def main():
     q, s, x = many[("1000 files of 1 MiB", "md5")]
     check(f"qavsum -a md5, 1000 files of 1 MiB: md5sum's time / qavsum's (goal 0.7 x {cpus} CPUs)", s / q, 0.7 * cpus)
     check("qavsum -a md5, 1000 files of 1 MiB: xargs -P md5sum's time / qavsum's", x / q, 1.0)
+    oq5, om5, oq256, oo256 = many["one_cpu"]
+    check("qavsum -a md5, 1000 files of 1 MiB, one CPU, QAV_THREADS=1: md5sum's time / qavsum's", om5 / oq5, 4.0)
+    check("qavsum -a sha256, 1000 files of 1 MiB, one CPU, QAV_THREADS=1: openssl dgst's time / qavsum's",
+          oo256 / oq256, 1.2)
+    fq, fo = wall["file_sha256_one_cpu"]
+    check("qavsum -a sha256, 1 GiB file, one CPU: openssl dgst's time / qavsum's", fo / fq, 1.0)
     check("qavsum -c, 20,000 files of 4 KiB: md5sum -c's time / Regina qavsum's", chk[1] / chk[0], 1.0)
     if len(chk) > 2:
         check("qavsum -c, 20,000 files of 4 KiB: ooRexx qavsum's time / md5sum -c's", chk[2] / chk[1], 2.0,
@@ -752,10 +769,17 @@ plot {', '.join(plots)}
         "| files | algorithm | qavsum s | tool s | xargs -P s | tool / qavsum | xargs -P / qavsum |",
         "|---|---|---|---|---|---|---|",
     ]
-    for (label, alg), (q, s, x) in ((k, v) for k, v in many.items() if k not in ("check", "cold")):
+    for (label, alg), (q, s, x) in ((k, v) for k, v in many.items() if k not in ("check", "cold", "one_cpu")):
         lines.append(f"| {label} | {alg} | {q:.3f} | {s:.3f} | {x:.3f} | {s / q:.2f} | {x / q:.2f} |")
     lines += ["", f"`qavsum -c` over the 20,000 files' MD5 list: Regina {chk[0]:.3f} s, `md5sum -c` "
               f"{chk[1]:.3f} s" + (f", ooRexx {chk[2]:.3f} s" if len(chk) > 2 else "") + " (median of 7)."]
+    oq5, om5, oq256, oo256 = many["one_cpu"]
+    fq, fo = wall["file_sha256_one_cpu"]
+    lines += ["", "On one CPU (`taskset -c`, `QAV_THREADS=1`), the caller's thread alone filling the lanes, "
+              "median of 5: the 1000 files of 1 MiB, `qavsum -a md5` "
+              f"{oq5:.3f} s against `md5sum` {om5:.3f} s ({om5 / oq5:.2f} x), `qavsum -a sha256` {oq256:.3f} s "
+              f"against `openssl dgst -sha256` {oo256:.3f} s ({oo256 / oq256:.2f} x); the cached 1 GiB file, "
+              f"`qavsum -a sha256` {fq:.3f} s against `openssl dgst -sha256` {fo:.3f} s ({fo / fq:.2f} x)."]
     if "cold" in many:
         q, x, s = many["cold"]
         lines += ["", f"The 1000 files of 1 MiB from the disk (the page cache dropped before each run, "

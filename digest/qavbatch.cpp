@@ -53,6 +53,7 @@ struct Slot {
 struct Ring {
     const Algorithm& algo;
     std::size_t length;
+    std::size_t n;            // names in the batch
     Slot* slots;
     std::size_t size;
     std::size_t lanes = 0;    // each worker's lanes, many files on one core at once
@@ -267,6 +268,113 @@ void* worker(void* arg) noexcept
     return nullptr;
 }
 
+// Names into every free slot, on the caller's thread. Standard input is
+// the caller's thread's, read where it stands.
+void fill(Ring& r, BatchCaller& caller) noexcept
+{
+    const std::size_t from = r.filled, limit = std::min(r.n, r.emitted + r.size);
+    std::size_t fresh = 0;
+    for (std::size_t i = from; i < limit; ++i) {
+        Slot& s = r.slots[i % r.size];
+        s.index = i;
+        s.err = caller.name(i, s.path, sizeof s.path);
+        s.state = s.err != 0                             ? State::done
+                  : std::strcmp(s.path, STDIN_NAME) == 0 ? State::serial
+                                                         : State::pending;
+        fresh += s.state == State::pending;
+    }
+    pthread_mutex_lock(&r.lock);
+    r.filled = limit;
+    r.pending += fresh;
+    r.closing = limit == r.n;
+    pthread_mutex_unlock(&r.lock);
+}
+
+// The lanes on the caller's thread, where no worker runs (one thread, or
+// none could start): it fills them from the pending slots, and, when none
+// is left, hands back the results done in the order of the names and
+// fills the slots they free, so the lanes stay full across the whole
+// batch. It stops taking files (the lanes finish those they hold) at a
+// name that is the caller's thread's to read in its place (its reads wait
+// for the lanes to let their descriptors go), once the ring is full
+// behind the oldest, at a halt and when result() says stop; the halt and
+// the stop end every lane's file after its piece.
+struct CallerLanes final : LaneSource {
+    Ring& r;
+    BatchCaller& caller;
+    sys::Halt& halt;
+    std::size_t& failed;
+    bool& go_on;
+
+    CallerLanes(Ring& ring, BatchCaller& c, sys::Halt& h, std::size_t& f, bool& g)
+        : r(ring), caller(c), halt(h), failed(f), go_on(g)
+    {
+    }
+
+    bool stopped() noexcept { return halted(r.stop, &halt) != 0 || !go_on; }
+
+    // The results done from the oldest on: true when any slot came free.
+    bool hand_back() noexcept
+    {
+        std::size_t i = r.emitted;
+        while (i < r.filled && go_on && !stopped()) {
+            Slot& s = r.slots[i % r.size];
+            if (s.state != State::done)
+                break;
+            failed += s.err != 0;
+            go_on = caller.result(i, s.err, s.err == 0 ? s.digest : nullptr);
+            s.state = State::free;
+            ++i;
+        }
+        const bool freed = i != r.emitted;
+        r.emitted = i;
+        return freed;
+    }
+
+    bool next(std::size_t& tag) noexcept override
+    {
+        while (!stopped()) {
+            Slot* s = take(r, false);
+            if (s == nullptr) {
+                    if (!hand_back() || stopped())
+                    return false;
+                fill(r, caller);
+                continue;
+            }
+            int fd = -1;
+            if (const int err = open_for_worker(s->path, fd); err != 0) {
+                finish(r, *s, err);
+                continue;
+            }
+            s->fd = fd;
+            r.open_files.fetch_add(1, std::memory_order_relaxed);
+            tag = static_cast<std::size_t>(s - r.slots);
+            return true;
+        }
+        return false;
+    }
+    long read(std::size_t tag, std::uint8_t* buf, std::size_t size, int& err) noexcept override
+    {
+        if (stopped()) {
+            err = EINTR;
+            return -1;
+        }
+        const ssize_t got = read_some(r.slots[tag].fd, buf, size);
+        err = got < 0 ? errno : 0;
+        return static_cast<long>(got);
+    }
+    void done(std::size_t tag, int err, const std::uint8_t* digest) noexcept override
+    {
+        Slot& s = r.slots[tag];
+        close(s.fd);
+        s.fd = -1;
+        r.open_files.fetch_sub(1, std::memory_order_release);
+        if (err == 0)
+            std::memcpy(s.digest, digest, r.algo.digest_size);
+        finish(r, s, err);
+    }
+};
+
 // A name for the caller's thread, read as QAVFileDigest reads it, with
 // its own look for a halt. Out of descriptors while the workers hold some
 // (their lanes hold many), it tries again as they let theirs go, looking
@@ -318,13 +426,13 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
 {
     if (threads > MAX_THREADS)
         threads = MAX_THREADS;
-    if (threads <= 1 || n <= 1)
+    const std::size_t lanes = length == 0 || length == algo.digest_size ? lane_count(algo) : 0;
+    if (n <= 1 || (threads <= 1 && lanes == 0))
         return serial_batch(algo, length, n, caller, done, threads <= 1 ? 1 : threads);
 
     // Enough slots that every worker's lanes find names while the oldest
     // is read.
-    const std::size_t lanes = length == 0 || length == algo.digest_size ? lane_count(algo) : 0;
-    Ring r{algo, length, nullptr, (2 * lanes + 4) * std::size_t{threads} + 16, lanes};
+    Ring r{algo, length, n, nullptr, (2 * lanes + 4) * std::size_t{threads} + 16, lanes};
     r.slots = new (std::nothrow) Slot[r.size];
     std::uint8_t* buf = sys::alloc_chunks(1);
     if (r.slots == nullptr || buf == nullptr) {
@@ -338,9 +446,10 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     // which names wait and no worker is idle, so that small files, which
     // the caller's thread hands out slower than one worker reads them,
     // start few, and large ones all. One that cannot start leaves the
-    // work to those there are, the caller's thread among them.
+    // work to those there are, the caller's thread among them; with none,
+    // the caller's thread runs the lanes itself.
     Team team;
-    bool can_start = true;
+    bool can_start = threads > 1;
 
     // The caller's thread hands out names and takes back results in runs,
     // waking the workers for a run of names rather than for each, and
@@ -356,23 +465,8 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
     std::size_t failed = 0, emitted = 0;
     bool go_on = true;
     while (go_on && emitted < n) {
-        // Names into every free slot. Standard input is the caller's
-        // thread's, read where it stands.
-        const std::size_t from = r.filled, limit = std::min(n, emitted + r.size);
-        std::size_t fresh = 0;
-        for (std::size_t i = from; i < limit; ++i) {
-            Slot& s = r.slots[i % r.size];
-            s.index = i;
-            s.err = caller.name(i, s.path, sizeof s.path);
-            s.state = s.err != 0                             ? State::done
-                      : std::strcmp(s.path, STDIN_NAME) == 0 ? State::serial
-                                                             : State::pending;
-            fresh += s.state == State::pending;
-        }
+        fill(r, caller);
         pthread_mutex_lock(&r.lock);
-        r.filled = limit;
-        r.pending += fresh;
-        r.closing = limit == n;
         if (r.idle > 0 && (r.closing || r.pending >= std::min<std::size_t>(r.idle, WAKE_RUN)))
             pthread_cond_broadcast(&r.work);
         if (can_start && team.size() < threads && r.idle == 0 && r.pending > 1) {
@@ -380,6 +474,18 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
             pthread_mutex_unlock(&r.lock);
             can_start = team.grow(team.size() + static_cast<unsigned>(want), worker, &r);
             pthread_mutex_lock(&r.lock);
+        }
+        if (team.size() == 0 && !can_start && r.lanes != 0 && r.pending > 0) {
+            pthread_mutex_unlock(&r.lock);
+            CallerLanes feed(r, caller, halt, failed, go_on);
+            if (digest_lanes(algo, feed) != 0)
+                r.lanes = 0;  // no buffers for the lanes: one file at a time
+            pthread_mutex_lock(&r.lock);
+            emitted = r.emitted;
+            if (!go_on || emitted == n || r.stop.load(std::memory_order_relaxed)) {
+                pthread_mutex_unlock(&r.lock);
+                break;
+            }
         }
         // The oldest result, in the order of the names.
         Slot& oldest = r.slots[emitted % r.size];

@@ -29,7 +29,8 @@ protected:
 
 // Digests files 0 to n-1 on `threads` workers (1: on the caller's thread
 // alone, as when no thread can be had), each `length` bytes (0: the
-// algorithm's own). Regular files go to the workers; standard input,
+// algorithm's own). Where the algorithm has lanes on this CPU, each
+// thread, the caller's alone too, digests many files at once in them. Regular files go to the workers; standard input,
 // FIFOs, devices and the like are read on the caller's thread in their
 // place in the order, so each is read once and as a program would.
 // Returns the files that failed among the `done` results handed back:

@@ -4,8 +4,9 @@
 // character devices, /proc. A failure is an errno. Files are read, never
 // mapped: a mapped file that shrank would end the process (SIGBUS). Most
 // algorithms take a file in turn on one core (a thread reading ahead for
-// it); BLAKE3's tree and the CRCs split a large file into segments that
-// threads read with pread and digest at once, joined in order.
+// it where there is a second processor); BLAKE3's tree and the CRCs split
+// a large file into segments that threads read with pread and digest at
+// once, joined in order.
 #pragma once
 
 #include "qavsys.h"
@@ -16,7 +17,8 @@
 
 namespace qav {
 
-// Regular files from this size on are read ahead on a second thread.
+// Regular files from this size on are read ahead on a second thread,
+// where the process may run on more than one processor.
 inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 
 // Regular files from SPLIT_FROM bytes on, of an algorithm that can be
@@ -52,6 +54,5 @@ int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads = 0) 
 // The same for the file at path, a NUL-terminated name.
 int digest_file(const Algorithm& algo, const char* path, std::uint8_t* digest, std::size_t length = 0,
                 unsigned threads = 0) noexcept;
-
 
 }  // namespace qav

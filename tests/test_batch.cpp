@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -274,13 +278,17 @@ TEST_F(DigestFiles, FewDescriptorsStillGiveEveryDigest)
         const rlimit lim{static_cast<rlim_t>(open_fds() + 12), static_cast<rlim_t>(open_fds() + 12)};
         if (setrlimit(RLIMIT_NOFILE, &lim) != 0)
             _exit(3);
-        names(list);
-        if (batch("MD5", "8", false) != "0")
-            _exit(1);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const auto b = ref::pattern(i * 37 % 5000, static_cast<std::uint32_t>(i));
-            if (var("SUMS." + std::to_string(i + 1)) != ref::md5(b.data(), b.size()))
-                _exit(2);
+        // One thread's lanes hold many files too.
+        for (const std::string threads : {"8", "1"}) {
+            fakehost::reset();
+            names(list);
+            if (batch("MD5", threads, false) != "0")
+                _exit(1);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const auto b = ref::pattern(i * 37 % 5000, static_cast<std::uint32_t>(i));
+                if (var("SUMS." + std::to_string(i + 1)) != ref::md5(b.data(), b.size()))
+                    _exit(2);
+            }
         }
         _exit(0);
     }
@@ -374,6 +382,186 @@ TEST_F(DigestFiles, BadStemsAndArgumentsAreRefusedBeforeAnyResult)
     names({f});
     fakehost::state().refuse_variables = true;
     EXPECT_NE(batch("MD5", "2"), "0");
+}
+
+// digest_batch as QAVDigestFiles calls it: every result as it comes, in
+// hex or as an errno, and whether they came in the order of the names.
+class Recorder final : public qav::BatchCaller {
+public:
+    Recorder(const std::vector<std::string>& paths, std::size_t digest_size, std::size_t stop_after = SIZE_MAX)
+        : paths_(paths), size_(digest_size), stop_after_(stop_after)
+    {
+    }
+    int name(std::size_t i, char* path, std::size_t size) noexcept override
+    {
+        std::snprintf(path, size, "%s", paths_[i].c_str());
+        return 0;
+    }
+    bool result(std::size_t i, int err, const std::uint8_t* digest) noexcept override
+    {
+        in_order = in_order && i == got.size();
+        got.push_back(err != 0 ? "errno " + std::to_string(err) : ref::hex_text(digest, size_));
+        return got.size() < stop_after_;
+    }
+    std::vector<std::string> got;
+    bool in_order = true;
+
+private:
+    const std::vector<std::string>& paths_;
+    std::size_t size_, stop_after_;
+};
+
+std::atomic<int> g_halts{0};
+void on_halt(int) { ++g_halts; }
+
+// On one thread the lanes take many files at once, among names the
+// caller's thread reads in their place (standard input twice: all of it,
+// then nothing; a FIFO whose writer waits for its reader) and names that
+// fail, with the ring wrapping many times; each algorithm with lanes, and
+// one without, against the reference.
+TEST_F(DigestFiles, OneThreadLanesAmongEveryKindOfName)
+{
+    const std::size_t sizes[] = {0,     1,     55,    56,    63,    64,    65,     127,         128,
+                                 129,   1000,  4095,  4096,  65535, 65536, 65537,  131072 + 13, (1 << 20) + 3,
+                                 70000, 200003};
+    std::vector<std::string> list;
+    std::vector<std::vector<std::uint8_t>> bytes;  // empty for a name that fails
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto in_bytes = ref::pattern(5000, 7), fifo_bytes = ref::pattern(3000, 8);
+    const std::string in = file("stdin", in_bytes.size(), 7);
+    std::vector<std::size_t> fails;
+    for (std::size_t k = 0; k < 150; ++k) {
+        const std::size_t size = sizes[(k * 7) % std::size(sizes)];
+        list.push_back(file("l" + std::to_string(k), size, static_cast<std::uint32_t>(100 + k)));
+        bytes.push_back(ref::pattern(size, static_cast<std::uint32_t>(100 + k)));
+        const auto put = [&](const std::string& name, std::vector<std::uint8_t> b, bool fails_here = false) {
+            if (fails_here)
+                fails.push_back(list.size());
+            list.push_back(name);
+            bytes.push_back(std::move(b));
+        };
+        if (k == 5)
+            put("/dev/stdin", in_bytes);
+        if (k == 60)
+            put(fifo, fifo_bytes);
+        if (k == 61)
+            put("/dev/stdin", {});
+        if (k % 23 == 3)
+            put(dir + "/missing" + std::to_string(k), {}, true);
+        if (k == 90)
+            put(dir, {}, true);
+    }
+    for (const char* alg : {"MD5", "SHA", "SHA256", "SHA224", "SHA512"}) {
+        SCOPED_TRACE(alg);
+        const qav::Algorithm& a = *qav::find_algorithm(alg, std::strlen(alg));
+        std::thread writer([&] {
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, fifo_bytes.data(), fifo_bytes.size()), static_cast<ssize_t>(fifo_bytes.size()));
+            close(fd);
+        });
+        const std::size_t fds = open_fds();
+        const int saved = dup(0), fd = open(in.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(dup2(fd, 0), 0);
+        close(fd);
+        Recorder rec(list, a.digest_size);
+        std::size_t done = 0;
+        const std::size_t failed = qav::digest_batch(a, 0, list.size(), rec, 1, done);
+        dup2(saved, 0);
+        close(saved);
+        writer.join();
+        EXPECT_EQ(open_fds(), fds) << "a descriptor left open";
+        EXPECT_EQ(failed, fails.size());
+        ASSERT_EQ(done, list.size());
+        ASSERT_EQ(rec.got.size(), list.size());
+        EXPECT_TRUE(rec.in_order);
+        for (std::size_t i = 0, f = 0; i < list.size(); ++i) {
+            if (f < fails.size() && fails[f] == i) {
+                ++f;
+                EXPECT_EQ(rec.got[i], "errno " + std::to_string(list[i] == dir ? EISDIR : ENOENT)) << list[i];
+                continue;
+            }
+            const auto want = ref::raw_by_name(a.names.name, bytes[i].data(), bytes[i].size());
+            EXPECT_EQ(rec.got[i], ref::hex_text(want.data(), want.size())) << list[i] << ", " << bytes[i].size() << " bytes";
+        }
+    }
+}
+
+// Small files, then files of 64 GiB that the lanes would take long to
+// read, then more: on one thread a halt, or result() saying stop, ends
+// the batch within a piece of every file the lanes hold. The results
+// before it are right and in order; after a halt the caller's handler
+// runs once and the mask and the descriptors are as they were.
+TEST_F(DigestFiles, OneThreadLanesStopWithinAPiece)
+{
+    std::vector<std::string> list;
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (int k = 0; k < 40; ++k) {
+        const std::size_t size = static_cast<std::size_t>(k) * 997;
+        if (k == 10 || k == 12 || k == 13) {
+            list.push_back(file("sparse" + std::to_string(k), 0, 0));
+            ASSERT_EQ(truncate(list.back().c_str(), off_t{64} << 30), 0);
+            bytes.emplace_back();
+        } else {
+            list.push_back(file("s" + std::to_string(k), size, static_cast<std::uint32_t>(k)));
+            bytes.push_back(ref::pattern(size, static_cast<std::uint32_t>(k)));
+        }
+    }
+    const qav::Algorithm& md5 = *qav::find_algorithm("MD5", 3);
+    const auto check_before = [&](const Recorder& rec, std::size_t done) {
+        EXPECT_TRUE(rec.in_order);
+        EXPECT_EQ(rec.got.size(), done);
+        for (std::size_t i = 0; i < done && i < 10; ++i)
+            EXPECT_EQ(rec.got[i], ref::md5(bytes[i].data(), bytes[i].size())) << i;
+    };
+    std::thread([] {}).join();  // ThreadSanitizer's own thread, before the count
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        struct sigaction sa = {}, old = {};
+        sa.sa_handler = on_halt;
+        sigemptyset(&sa.sa_mask);
+        ASSERT_EQ(sigaction(sig, &sa, &old), 0);
+        sigset_t before, after;
+        pthread_sigmask(SIG_SETMASK, nullptr, &before);
+        const std::size_t fds = open_fds();
+        g_halts = 0;
+        std::thread sender([sig] {
+            sigset_t all;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(getpid(), sig);
+        });
+        Recorder rec(list, md5.digest_size);
+        std::size_t done = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        qav::digest_batch(md5, 0, list.size(), rec, 1, done);
+        const auto took = std::chrono::steady_clock::now() - t0;
+        sender.join();
+        pthread_sigmask(SIG_SETMASK, nullptr, &after);
+        const int halts = g_halts.load();
+        sigaction(sig, &old, nullptr);
+        EXPECT_EQ(halts, 1);
+        EXPECT_LE(done, 10u) << "a result for a file of 64 GiB";
+        check_before(rec, done);
+        for (int s = 1; s < NSIG; ++s)
+            EXPECT_EQ(sigismember(&before, s), sigismember(&after, s)) << "the mask, signal " << s;
+        EXPECT_EQ(open_fds(), fds);
+        // Not a timing test: only that it ended long before the reads would.
+        EXPECT_LT(took, std::chrono::seconds(10));
+    }
+    // result() says stop at the 8th, while the lanes hold the large files.
+    Recorder rec(list, md5.digest_size, 8);
+    std::size_t done = 0;
+    const std::size_t fds = open_fds();
+    const auto t0 = std::chrono::steady_clock::now();
+    qav::digest_batch(md5, 0, list.size(), rec, 1, done);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_EQ(done, 8u);
+    check_before(rec, done);
+    EXPECT_EQ(open_fds(), fds);
 }
 
 }  // namespace

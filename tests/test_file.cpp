@@ -5,9 +5,11 @@
 
 #include "rexx/qaventry.h"
 #include "digest/qavfile.h"
+#include "digest/qavpool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -494,3 +497,74 @@ TEST_F(FileDigest, InterruptedCallGivesTheEmptyString)
 }
 
 }  // namespace
+
+#if defined(__linux__)
+// On one processor a large file is read on the caller's thread alone, with
+// the same digest: a reader thread would only take turns with it there.
+// The threads are counted while a 64 GiB sparse file is read, until a
+// SIGINT ends the read; on more processors the count shows the reader.
+TEST_F(FileDigest, OneProcessorReadsALargeFileWithoutAThread)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    const std::string sparse = make("sparse", "");
+    ASSERT_EQ(truncate(sparse.c_str(), off_t{64} << 30), 0);
+    const std::string data = bytes((3 << 20) + 5, 9);
+    const std::string big = make("big", data);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
+    struct sigaction sa = {}, old = {};
+    sa.sa_handler = on_halt;
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &sa, &old), 0);
+    std::thread([] {}).join();  // ThreadSanitizer's own thread, before the count
+    // The most threads seen while the sparse file is read.
+    const auto threads_while_reading = [&] {
+        std::atomic<bool> over{false};
+        std::atomic<int> most{0};
+        std::thread watcher([&] {
+            sigset_t sigs;
+            sigfillset(&sigs);
+            pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+            const auto t0 = std::chrono::steady_clock::now();
+            bool sent = false;
+            while (!over.load()) {
+                most = std::max(most.load(), entries("/proc/self/task"));
+                if (!sent && std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(200)) {
+                    kill(getpid(), SIGINT);
+                    sent = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const int fd = open(sparse.c_str(), O_RDONLY | O_CLOEXEC);
+        std::uint8_t d[qav::MAX_DIGEST];
+        g_halts = 0;
+        const int err = qav::digest_fd(*qav::find_algorithm("SHA256", 6), fd, d);
+        over = true;
+        watcher.join();
+        close(fd);
+        EXPECT_EQ(err, EINTR);
+        EXPECT_EQ(g_halts.load(), 1);
+        return most.load();
+    };
+    const int tasks = entries("/proc/self/task") + 1;  // and the watcher
+    for (const bool pinned : {true, false}) {
+        if (!pinned && CPU_COUNT(&all) < 2)
+            continue;
+        ASSERT_EQ(sched_setaffinity(0, sizeof(pinned ? one : all), pinned ? &one : &all), 0);
+        SCOPED_TRACE(pinned ? "one processor" : "every processor");
+        EXPECT_EQ(qav::processors(), pinned ? 1u : static_cast<unsigned>(CPU_COUNT(&all)));
+        for (const char* alg : {"MD5", "SHA256"})
+            EXPECT_EQ(file_digest(big, alg), ref::by_name(alg, p, data.size())) << alg;
+        EXPECT_EQ(threads_while_reading(), pinned ? tasks : tasks + 1);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    sigaction(SIGINT, &old, nullptr);
+}
+#endif
