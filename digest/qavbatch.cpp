@@ -199,6 +199,39 @@ void finish(Ring& r, Slot& s, int err) noexcept
     pthread_mutex_unlock(&r.lock);
 }
 
+// A lane's file: its slot opened for a lane (false, and the slot's result
+// given, where it cannot be), read, and closed with its result.
+bool open_slot(Ring& r, Slot& s, std::size_t& tag) noexcept
+{
+    int fd = -1;
+    if (const int err = open_for_worker(s.path, fd); err != 0) {
+        finish(r, s, err);
+        return false;
+    }
+    s.fd = fd;
+    r.open_files.fetch_add(1, std::memory_order_relaxed);
+    tag = static_cast<std::size_t>(&s - r.slots);
+    return true;
+}
+
+long read_slot(Ring& r, std::size_t tag, std::uint8_t* buf, std::size_t size, int& err) noexcept
+{
+    const ssize_t got = read_some(r.slots[tag].fd, buf, size);
+    err = got < 0 ? errno : 0;
+    return static_cast<long>(got);
+}
+
+void close_slot(Ring& r, std::size_t tag, int err, const std::uint8_t* digest) noexcept
+{
+    Slot& s = r.slots[tag];
+    close(s.fd);
+    s.fd = -1;
+    r.open_files.fetch_sub(1, std::memory_order_release);
+    if (err == 0)
+        std::memcpy(s.digest, digest, r.algo.digest_size);
+    finish(r, s, err);
+}
+
 // The slots a worker's lanes take, many files at once on one core. It
 // waits for names only with none in hand: one whose lanes hold the oldest
 // while the ring is full would wait for ever. With none there now, it
@@ -219,14 +252,8 @@ struct LaneFeed final : LaneSource {
                 closed = held == 0;
                 return false;
             }
-            int fd = -1;
-            if (const int err = open_for_worker(s->path, fd); err != 0) {
-                finish(r, *s, err);
+            if (!open_slot(r, *s, tag))
                 continue;
-            }
-            s->fd = fd;
-            r.open_files.fetch_add(1, std::memory_order_relaxed);
-            tag = static_cast<std::size_t>(s - r.slots);
             ++held;
             return true;
         }
@@ -235,20 +262,12 @@ struct LaneFeed final : LaneSource {
     {
         if ((err = halted(r.stop, nullptr)) != 0)
             return -1;
-        const ssize_t got = read_some(r.slots[tag].fd, buf, size);
-        err = got < 0 ? errno : 0;
-        return static_cast<long>(got);
+        return read_slot(r, tag, buf, size, err);
     }
     void done(std::size_t tag, int err, const std::uint8_t* digest) noexcept override
     {
-        Slot& s = r.slots[tag];
-        close(s.fd);
-        s.fd = -1;
-        r.open_files.fetch_sub(1, std::memory_order_release);
-        if (err == 0)
-            std::memcpy(s.digest, digest, r.algo.digest_size);
         --held;
-        finish(r, s, err);
+        close_slot(r, tag, err, digest);
     }
 };
 
@@ -336,20 +355,13 @@ struct CallerLanes final : LaneSource {
         while (!stopped()) {
             Slot* s = take(r, false);
             if (s == nullptr) {
-                    if (!hand_back() || stopped())
+                if (!hand_back() || stopped())
                     return false;
                 fill(r, caller);
                 continue;
             }
-            int fd = -1;
-            if (const int err = open_for_worker(s->path, fd); err != 0) {
-                finish(r, *s, err);
-                continue;
-            }
-            s->fd = fd;
-            r.open_files.fetch_add(1, std::memory_order_relaxed);
-            tag = static_cast<std::size_t>(s - r.slots);
-            return true;
+            if (open_slot(r, *s, tag))
+                return true;
         }
         return false;
     }
@@ -359,19 +371,11 @@ struct CallerLanes final : LaneSource {
             err = EINTR;
             return -1;
         }
-        const ssize_t got = read_some(r.slots[tag].fd, buf, size);
-        err = got < 0 ? errno : 0;
-        return static_cast<long>(got);
+        return read_slot(r, tag, buf, size, err);
     }
     void done(std::size_t tag, int err, const std::uint8_t* digest) noexcept override
     {
-        Slot& s = r.slots[tag];
-        close(s.fd);
-        s.fd = -1;
-        r.open_files.fetch_sub(1, std::memory_order_release);
-        if (err == 0)
-            std::memcpy(s.digest, digest, r.algo.digest_size);
-        finish(r, s, err);
+        close_slot(r, tag, err, digest);
     }
 };
 

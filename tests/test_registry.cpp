@@ -8,6 +8,7 @@
 #include "digest/qavfile.h"
 #include "digest/qavvariants.h"
 #include "reference.h"
+#include "variants.h"
 
 #include <gtest/gtest.h>
 
@@ -241,25 +242,12 @@ void files_agree()
 // made once.
 TEST(Registry, EveryVariantAgreesWithTheReferenceThroughEveryPath)
 {
-    for (const List& l : qav::variants::lists()) {
-        for (std::size_t i = 0; i < l.size(); ++i) {
-            const std::string name = l.name(i);
-            if (!qav::cpu::has(l.needs(i))) {
-                EXPECT_FALSE(ref::required(name)) << name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
-                std::cout << "[   SKIP   ] " << name << ": this CPU lacks it\n";
-                continue;
-            }
-            SCOPED_TRACE(name);
-            ASSERT_TRUE(qav::variants::select(name));
-            strings_agree();
+    ref::for_every_variant([] {
+        strings_agree();
 #if !defined(_WIN32)
-            files_agree();
+        files_agree();
 #endif
-            qav::variants::choose_all();
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    });
 }
 
 }  // namespace

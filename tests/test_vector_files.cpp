@@ -6,6 +6,7 @@
 #include "digest/qavvariants.h"
 #include "engine/qavcpu.h"
 #include "reference.h"
+#include "variants.h"
 #include "vectorfile.h"
 
 #include <gtest/gtest.h>
@@ -123,22 +124,7 @@ TEST(VectorFiles, EveryAlgorithmHasAFileAndEveryFileAnAlgorithm)
 TEST(VectorFiles, EveryVariantGivesEveryVector)
 {
     run_all();  // as this CPU chose
-    for (const auto& l : qav::variants::lists()) {
-        for (std::size_t i = 0; i < l.size(); ++i) {
-            const std::string name = l.name(i);
-            if (!qav::cpu::has(l.needs(i))) {
-                EXPECT_FALSE(ref::required(name)) << name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
-                std::cout << "[   SKIP   ] " << name << ": this CPU lacks it\n";
-                continue;
-            }
-            SCOPED_TRACE(name);
-            ASSERT_TRUE(qav::variants::select(name));
-            run_all();
-            qav::variants::choose_all();
-            if (HasFailure())
-                return;  // one variant's report is enough to read
-        }
-    }
+    ref::for_every_variant(run_all);
 }
 
 // The reader's forms, and the lines it refuses rather than skips.
