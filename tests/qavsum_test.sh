@@ -799,8 +799,11 @@ expect "unknown algorithm: status" "$?" 1
 expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, crc32b, bsd or sysv)
 Try 'qavsum --help' for more information."
 
-# -c over every installed Debian package's md5sums, run from /, both at once.
-if ls /var/lib/dpkg/info/*.md5sums > /dev/null 2>&1; then
+# -c over every installed Debian package's md5sums, run from /, both at once
+# (QAV_SYSTEM_CHECK=0: left to the native run).
+if [ "${QAV_SYSTEM_CHECK:-1}" = 0 ]; then
+    skip "-c over the dpkg md5sums: the native run checks it"
+elif ls /var/lib/dpkg/info/*.md5sums > /dev/null 2>&1; then
     cat /var/lib/dpkg/info/*.md5sums > all.md5
     (cd / && md5sum -c "$work/all.md5" > "$work/dpkg.ref.out" 2> "$work/dpkg.ref.err"; echo $? > "$work/dpkg.ref.rc") &
     (cd / && "$qavsum" -c "$work/all.md5" > "$work/dpkg.our.out" 2> "$work/dpkg.our.err"; echo $? > "$work/dpkg.our.rc")
