@@ -1,7 +1,7 @@
 # Fails unless the library's dynamic symbol table defines exactly the
 # package's entry points, EXPECTED, as the function table names them, and
 # unless it needs no shared library but the C library (ALLOW_RUNTIME: the
-# C++ runtime too, as the sanitized builds link it).
+# C++ runtime and the sanitizers' too, as the sanitized builds link them).
 set(expected ${EXPECTED})
 if(NOT expected)
   message(FATAL_ERROR "no entry points given (-DEXPECTED)")
@@ -37,7 +37,7 @@ if(OBJDUMP)
   string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${dyn}")
   string(REGEX REPLACE "NEEDED +" "" needed "${needed}")
   foreach(lib IN LISTS needed)
-    if(NOT lib MATCHES "^(libc\\.so\\.[0-9]+|ld-linux.*|ld64?\\.so\\.[0-9]+)$" AND NOT (ALLOW_RUNTIME AND lib MATCHES "^lib(stdc\\+\\+|gcc_s)\\."))
+    if(NOT lib MATCHES "^(libc\\.so\\.[0-9]+|ld-linux.*|ld64?\\.so\\.[0-9]+)$" AND NOT (ALLOW_RUNTIME AND lib MATCHES "^lib(stdc\\+\\+|gcc_s|asan|ubsan|tsan|m)\\."))
       message(FATAL_ERROR "needs ${lib}: ${needed}")
     endif()
   endforeach()
