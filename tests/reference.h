@@ -210,13 +210,23 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
 #else
     // OpenSSL 3's default provider by the names tests/algorithms.h gives,
     // each fetched once (RIPEMD160 is there since 3.0.7).
-    static const std::map<std::string, EVP_MD*> fetched = [] {
+    // Freed when the process ends, before the leak checker looks.
+    struct Fetched {
         std::map<std::string, EVP_MD*> m;
-        for (const listed::Algorithm& a : listed::ALGORITHMS)
-            if (a.openssl != nullptr)
-                m[a.name] = EVP_MD_fetch(nullptr, a.openssl, nullptr);
-        return m;
-    }();
+        Fetched()
+        {
+            for (const listed::Algorithm& a : listed::ALGORITHMS)
+                if (a.openssl != nullptr)
+                    m[a.name] = EVP_MD_fetch(nullptr, a.openssl, nullptr);
+        }
+        ~Fetched()
+        {
+            for (auto& [name, md] : m)
+                EVP_MD_free(md);
+        }
+    };
+    static const Fetched fetched_all;
+    const auto& fetched = fetched_all.m;
     if (const auto it = fetched.find(name); it != fetched.end()) {
         if (it->second == nullptr)
             throw std::runtime_error("OpenSSL's default provider has no " + name);
