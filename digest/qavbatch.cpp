@@ -336,7 +336,7 @@ struct CallerLanes final : LaneSource {
     bool hand_back() noexcept
     {
         std::size_t i = r.emitted;
-        while (i < r.filled && go_on && !stopped()) {
+        while (i < r.filled && !stopped()) {
             Slot& s = r.slots[i % r.size];
             if (s.state != State::done)
                 break;

@@ -38,8 +38,6 @@ inline constexpr std::size_t piece_of(std::size_t lanes) noexcept
     return lanes * LANE_PIECE <= LANE_BUFFERS ? LANE_PIECE : LANE_BUFFERS / lanes;
 }
 
-using LaneList = std::span<const engine::LaneVariant<std::uint32_t>>;
-
 // An algorithm's lanes, in its row: its engine's dispatch of lane
 // variants, and the driver over one of them.
 struct LaneDriver {

@@ -55,7 +55,6 @@ public:
     const V* get() const noexcept { return chosen_.load(std::memory_order_relaxed); }
     const V* operator->() const noexcept { return get(); }
     std::span<const V> list() const noexcept { return list_; }
-    bool portable_last() const noexcept { return portable_last_; }
 
     // The first variant these features run; the portable one, or none.
     void choose(std::uint32_t features) noexcept
