@@ -22,8 +22,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -307,10 +310,57 @@ void file_digest(benchmark::State& st, const qav::Algorithm& algo)
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * sb.st_size);
 }
 
+// The same file's bytes through the algorithm's row in pieces of
+// FILE_CHUNK, as digest_file hands them on, but from the file mapped and
+// its pages mapped in before the timing: the digest without the reader,
+// to set the reader's own cost against.
+void mapped_digest(benchmark::State& st, const qav::Algorithm& algo)
+{
+    const char* path = std::getenv("QAV_BENCH_FILE");
+    const int fd = path != nullptr ? open(path, O_RDONLY) : -1;
+    struct stat sb;
+    if (fd < 0 || fstat(fd, &sb) != 0 || sb.st_size == 0) {
+        if (fd >= 0)
+            close(fd);
+        st.SkipWithError("QAV_BENCH_FILE names no file");
+        return;
+    }
+    const auto n = static_cast<std::size_t>(sb.st_size);
+    void* map = mmap(nullptr, n, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) {
+        st.SkipWithError("the file could not be mapped");
+        return;
+    }
+    const auto* p = static_cast<const std::uint8_t*>(map);
+    for (auto _ : st) {
+        qav::Stream s;
+        algo.init(s, algo.digest_size);
+        for (std::size_t at = 0; at < n; at += qav::FILE_CHUNK)
+            algo.update(s, p + at, std::min(qav::FILE_CHUNK, n - at));
+        std::uint8_t digest[qav::MAX_DIGEST];
+        algo.final(s, digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    munmap(map, n);
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * sb.st_size);
+}
+
+void register_file_rows(const qav::Algorithm* algo)
+{
+    const std::string key = key_of(algo->names);
+    benchmark::RegisterBenchmark(("file_" + key).c_str(), [algo](benchmark::State& st) {
+        file_digest(st, *algo);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("mapped_" + key).c_str(), [algo](benchmark::State& st) {
+        mapped_digest(st, *algo);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 // entry_<alg> for every algorithm: through its own function where the
 // table has one (the first row of that algorithm, so VADovi3 does not
-// repeat QAV_MD5), else through QAVDigest with its name; file_<alg> for
-// the algorithms with a function of their own.
+// repeat QAV_MD5), else through QAVDigest with its name; file_<alg> and
+// mapped_<alg> for every algorithm.
 void register_entries()
 {
     std::vector<const qav::Algorithm*> own;
@@ -334,11 +384,10 @@ void register_entries()
         benchmark::RegisterBenchmark(("entry_" + key).c_str(), [fn, algo](benchmark::State& st) {
             entry(st, fn, *algo, nullptr);
         })->Apply(sized);
-        benchmark::RegisterBenchmark(("file_" + key).c_str(), [algo](benchmark::State& st) {
-            file_digest(st, *algo);
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
         record(*algo, row.rexxname.text);
     }
+    for (const qav::Algorithm* algo = qav::algorithms_begin(); algo != qav::algorithms_end(); ++algo)
+        register_file_rows(algo);
     if (any == nullptr)
         return;
     for (const qav::Algorithm* algo = qav::algorithms_begin(); algo != qav::algorithms_end(); ++algo) {

@@ -252,8 +252,10 @@ else do
   if b64 then form = 'base64'
   if raw then form = 'binary'
   if issum & \raw then form = ''  /* its own text */
-  /* The files in batches read on every core, the first ones small so
-     that output begins at once. */
+  /* The files in batches read on every core, the first one small so
+     that output begins at once, the rest as large as they come: each
+     batch ends with its slowest file, the lanes part empty and the
+     other cores idle, and starts its workers anew. */
   nb = 0; bsize = 8
   do f = 1 to files.0
     if f > nb then do
@@ -267,7 +269,7 @@ else do
       call batch lname, form
       b0 = nb
       nb = nb + n
-      bsize = min(2 * bsize, 1024)
+      bsize = 1024
     end
     i = f - b0
     name = files.f
