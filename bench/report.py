@@ -1,5 +1,10 @@
 #!/usr/bin/env python3
-"""Runs the benchmarks and writes doc/performance.md and doc/performance.png.
+"""Runs the benchmarks and writes doc/performance.md, doc/performance.png
+and doc/scaling.png.
+
+QAV_BENCH_ONLY=one_cpu,scaling (either or both) runs only those sections
+and writes build/performance-partial.md and build/scaling.png, leaving
+doc/ alone.
 
 Every figure is the best of several interleaved repetitions, and every
 ratio compares two figures taken in the same run.
@@ -66,9 +71,10 @@ def fresh_copies(where):
     return bench, where
 
 
-def run_bench(filt, env_extra=None, reps=REPS):
+def run_bench(filt, env_extra=None, reps=REPS, cpus=None):
     """The best figure of each row over `reps` interleaved repetitions,
-    shared among up to PROCESSES processes, each from fresh copies."""
+    shared among up to PROCESSES processes, each from fresh copies; on the
+    CPUs `cpus` (a taskset list) where given."""
     best = {}
     context = None
     processes = process_count(reps)
@@ -80,7 +86,7 @@ def run_bench(filt, env_extra=None, reps=REPS):
         env["LD_LIBRARY_PATH"] = libs
         try:
             out = subprocess.run(
-                [bench, f"--benchmark_filter={filt}", "--benchmark_min_time=0.1",
+                (["taskset", "-c", cpus] if cpus else []) + [bench, f"--benchmark_filter={filt}", "--benchmark_min_time=0.1",
                  f"--benchmark_repetitions={share}", "--benchmark_enable_random_interleaving=true",
                  "--benchmark_format=json"],
                 env=env, check=True, capture_output=True, text=True).stdout
@@ -125,16 +131,25 @@ def file_bench_input():
     return path
 
 
-def hyperfine(commands, runs=3, prepare=None):
-    """Wall-clock medians of whole commands, timed side by side by hyperfine;
-    `prepare` runs before each timing."""
+def hyperfine_results(commands, runs=3, prepare=None, shell=True):
+    """hyperfine's results of whole commands, timed side by side: each its
+    median wall seconds ("median") and mean user and system seconds;
+    `prepare` runs before each timing; without `shell`, each command is
+    split into words and started directly (no shell's start-up in it)."""
     out = os.path.join(BUILD, "hyperfine.json")
     # -i: md5sum -c exits 1 when a listed file has changed since it was installed.
     extra = ["--prepare", prepare] if prepare else ["--warmup", "1"]
+    if not shell:
+        extra.append("-N")
     subprocess.run(["hyperfine", "-i", *extra, "--runs", str(runs), "--export-json", out, *commands],
                    check=True, capture_output=True, text=True, env=qavsum_env())
     with open(out) as f:
-        return [r["median"] for r in json.load(f)["results"]]
+        return json.load(f)["results"]
+
+
+def hyperfine(commands, runs=3, prepare=None, shell=True):
+    """Wall-clock medians of whole commands, timed side by side by hyperfine."""
+    return [r["median"] for r in hyperfine_results(commands, runs, prepare, shell)]
 
 
 def many_files(name, count, size):
@@ -203,6 +218,260 @@ def many_files_bench(qavsum, oorexx):
     return cpus, wall
 
 
+def cpu_list(cpus):
+    """A taskset list of CPU numbers."""
+    return ",".join(str(c) for c in cpus)
+
+
+# One CPU, one large file: qavsum against the peers of each digest, by
+# qavsum's -a name: (name, the peers' commands and names).
+ONE_CPU_FILES = (("md5", "MD5", (("openssl dgst -md5", "openssl dgst -md5"), ("md5sum", "md5sum"))),
+                 ("sha256", "SHA-256", (("openssl dgst -sha256", "openssl dgst -sha256"),)),
+                 ("blake2b", "BLAKE2b", (("b2sum", "b2sum"), ("openssl dgst -blake2b512", "openssl dgst -blake2b512"))))
+# The same digests' rows in qav_bench.
+ONE_CPU_ROWS = {"md5": "md5", "sha256": "sha256", "blake2b": "blake2b512"}
+
+
+def one_cpu_bench(qavsum, bigfile):
+    """The cached 1 GiB file on one CPU: qavsum against openssl dgst, md5sum
+    and b2sum (median wall seconds of 5 by hyperfine), the file reader
+    (qav::digest_file) against the same bytes mapped and digested in the
+    same pieces (best of 3), and one core's read() of the file alone."""
+    cpu = str(min(os.sched_getaffinity(0)))
+    rows = "|".join(ONE_CPU_ROWS.values())
+    _, reader = run_bench(f"^(file|mapped)_({rows})/real_time$", {"QAV_BENCH_FILE": bigfile}, reps=3, cpus=cpu)
+    cmds, where = [], {}
+    for alg, _, peers in ONE_CPU_FILES:
+        where[alg] = len(cmds)
+        cmds.append(f"{qavsum} -a {alg} {bigfile}")
+        cmds += [f"{p} {bigfile}" for p, _ in peers]
+    where["read"] = len(cmds)
+    cmds.append(f"{os.path.join(BUILD, 'bench', 'qav_cksum_file')} {bigfile} none")
+    wall = hyperfine([f"taskset -c {cpu} {c}" for c in cmds], runs=5, shell=False)
+    out = {"cpu": cpu, "reader": reader, "read": wall[where["read"]]}
+    for alg, _, peers in ONE_CPU_FILES:
+        out[alg] = wall[where[alg]:where[alg] + 1 + len(peers)]
+    return out
+
+
+def one_cpu_checks(one, check):
+    for alg, what, peers in ONE_CPU_FILES:
+        q, theirs = one[alg][0], one[alg][1:]
+        best = min(range(len(peers)), key=lambda i: theirs[i])
+        check(f"qavsum -a {alg}, 1 GiB file, one CPU: {peers[best][1]}'s time / qavsum's (the fastest of "
+              f"{', '.join(p[1] for p in peers)})", theirs[best] / q, 1.0)
+
+
+def one_cpu_lines(one):
+    lines = ["", "### One CPU, one large file", "",
+             f"The cached 1 GiB file on one CPU (`taskset -c {one['cpu']}`: no read-ahead thread, which would",
+             "only take turns with the caller on it), median wall seconds of 5 by hyperfine:", "",
+             "| digest | qavsum s | peer | peer s | peer / qavsum |", "|---|---|---|---|---|"]
+    for alg, what, peers in ONE_CPU_FILES:
+        for i, (_, pname) in enumerate(peers):
+            q, t = one[alg][0], one[alg][1 + i]
+            lines.append(f"| {what} | {q:.3f} | `{pname}` | {t:.3f} | {t / q:.3f} |")
+    lines += ["", "The file reader's own cost on that CPU: `qav::digest_file` (as `QAVFileDigest`",
+              "reads, 128 KiB `read()`s into one buffer) against the same algorithm's row over",
+              "the same bytes mapped (`MAP_POPULATE`, before the timing) in the same pieces,",
+              "best of 3; and the reads alone (`read()` of the file into one buffer, no digest):", "",
+              "| digest | mapped MB/s | read MB/s | read / mapped |", "|---|---|---|---|"]
+    r = one["reader"]
+    for alg, what, _ in ONE_CPU_FILES:
+        k = ONE_CPU_ROWS[alg]
+        m, f = r.get(f"mapped_{k}"), r.get(f"file_{k}")
+        if m and f:
+            lines.append(f"| {what} | {mbs(m)} | {mbs(f)} | {f / m:.3f} |")
+    lines += ["", f"The reads alone took {one['read']:.3f} s for the GiB ({(1 << 30) / one['read'] / 1e9:.1f} GB/s)."]
+    return lines
+
+
+def scaling_points():
+    """The CPUs of this process and the counts to run on: 1, 2, 4, 8 and all."""
+    cpus = sorted(os.sched_getaffinity(0))
+    return cpus, sorted({k for k in (1, 2, 4, 8) if k < len(cpus)} | {len(cpus)})
+
+
+SCALE_SIZES = (1, 16, 256, 1024)  # MiB
+# One file, qavsum against the fastest peer of each: (-a name, name, peer).
+SCALE_FILES = (("md5", "MD5", "md5sum"), ("sha256", "SHA-256", "openssl dgst -sha256"), ("blake3", "BLAKE3", "b3sum"))
+# Many files, qavsum against its peer under xargs -P on the same CPUs.
+SCALE_MANY = (("md5", "MD5", "md5sum"), ("sha256", "SHA-256", "openssl dgst -sha256"))
+
+
+def size_file(bigfile, mib):
+    """The first `mib` MiB of the 1 GiB file, as a file of its own, cached."""
+    if mib == 1024:
+        return bigfile
+    path = os.path.join(BUILD, f"bench-{mib}m.bin")
+    if not os.path.exists(path) or os.path.getsize(path) != mib << 20:
+        with open(bigfile, "rb") as f, open(path, "wb") as g:
+            g.write(f.read(mib << 20))
+    subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)
+    return path
+
+
+def scaling_bench(qavsum, bigfile):
+    """qavsum over the 1,000 files of 1 MiB on 1, 2, 4, 8 and all the CPUs
+    (taskset; qavsum takes a thread a CPU), against its peers under
+    xargs -P on the same CPUs, with the floors of what limits it: one call
+    of QAVDigestFiles over the same names, the reads alone (cat under
+    xargs -P), and qavsum over 1,000 empty files; and one file of 1 MiB to
+    1 GiB on all the CPUs against the peers."""
+    cpus, points = scaling_points()
+    d, listing = many_files("many-1000", 1000, 1 << 20)
+    e, elisting = many_files("empty-1000", 1000, 0)
+    files_rexx = os.path.join(SRC, "bench", "rexx", "files.rexx")
+    many = {}
+    for k in points:
+        ts = f"taskset -c {cpu_list(cpus[:k])}"
+        per = -(-1000 // k)
+        cmds = []
+        for alg, _, peer in SCALE_MANY:
+            cmds += [f"cd {d} && {ts} {qavsum} -a {alg} $(cat {listing}) > /dev/null",
+                     f"cd {d} && {ts} xargs -a {listing} -P{k} -n{per} {peer} > /dev/null"]
+        cmds += [f"cd {d} && {ts} regina {files_rexx} {listing} MD5",
+                 f"cd {d} && {ts} xargs -a {listing} -P{k} -n{per} cat > /dev/null",
+                 f"cd {e} && {ts} {qavsum} -a md5 $(cat {elisting}) > /dev/null"]
+        many[k] = hyperfine_results(cmds, runs=5 if k > 1 else 3)
+    one = {}
+    for mib in SCALE_SIZES:
+        path = size_file(bigfile, mib)
+        cmds = []
+        for alg, _, peer in SCALE_FILES:
+            cmds += [f"{qavsum} -a {alg} {path}", f"{peer} {path}"]
+        runs = {1: 20, 16: 10, 256: 5, 1024: 3}[mib]
+        wall = hyperfine(cmds, runs=runs, shell=False)
+        for i, (alg, _, _) in enumerate(SCALE_FILES):
+            one[(alg, mib)] = (wall[2 * i], wall[2 * i + 1])
+    return {"cpus": cpus, "points": points, "many": many, "one": one}
+
+
+def scaling_plot(sc, png):
+    """Two panels: the many files' wall time against the CPUs, and one
+    file's throughput against its size."""
+    dat = os.path.join(BUILD, "scaling-many.dat")
+    with open(dat, "w") as f:
+        for k in sc["points"]:
+            r = sc["many"][k]
+            f.write(f"{k} " + " ".join(f"{r[i]['median']:.4f}" for i in range(2 * len(SCALE_MANY))) + "\n")
+    dat1 = os.path.join(BUILD, "scaling-one.dat")
+    with open(dat1, "w") as f:
+        for mib in SCALE_SIZES:
+            f.write(f"{mib} " + " ".join(f"{(mib << 20) / sc['one'][(a, mib)][i] / 1e6:.1f}"
+                                         for a, _, _ in SCALE_FILES for i in (0, 1)) + "\n")
+    colours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd"]
+    left, right = [], []
+    for i, (alg, what, peer) in enumerate(SCALE_MANY):
+        c = colours[i]
+        left.append(f"'{dat}' u 1:{2 * i + 2} w lp lw 2 pt 7 lc rgb '{c}' t 'qavsum -a {alg}'")
+        left.append(f"'{dat}' u 1:{2 * i + 3} w lp lw 1 pt 6 dt 2 lc rgb '{c}' t 'xargs -P {peer}'")
+    for i, (alg, what, peer) in enumerate(SCALE_FILES):
+        c = colours[i]
+        right.append(f"'{dat1}' u 1:{2 * i + 2} w lp lw 2 pt 7 lc rgb '{c}' t 'qavsum -a {alg}'")
+        right.append(f"'{dat1}' u 1:{2 * i + 3} w lp lw 1 pt 6 dt 2 lc rgb '{c}' t '{peer}'")
+    n = len(sc["cpus"])
+    xt = ", ".join(f"'{k}' {k}" for k in sc["points"])
+    script = f"""
+set terminal pngcairo size 1200,520 font ',10'
+set output '{png}'
+set multiplot layout 1,2 title 'QAVFUNC qavsum against its peers ({cpu_model()})'
+set grid
+set key top right
+set logscale xy 2
+set xtics ({xt})
+set xlabel 'CPUs (taskset)'
+set ylabel 'wall seconds'
+set title '1,000 files of 1 MiB, cached'
+plot {', '.join(left)}
+set logscale x 2
+unset logscale y
+set key top left
+set xtics ('1 MiB' 1, '16 MiB' 16, '256 MiB' 256, '1 GiB' 1024)
+set xlabel 'file size'
+set ylabel 'MB/s, whole command'
+set title 'one cached file, {n} CPUs'
+plot {', '.join(right)}
+unset multiplot
+"""
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+
+
+def scaling_lines(sc, png_name):
+    cpus, points, many = sc["cpus"], sc["points"], sc["many"]
+    n = len(cpus)
+    counts = ", ".join(str(k) for k in points[:-1]) + (" and " if len(points) > 1 else "") + f"all {n}"
+    lines = ["", "## Scaling", "",
+             f"![qavsum against its peers on 1 to {n} CPUs and on one file of 1 MiB to 1 GiB]({png_name})", "",
+             f"The 1,000 files of 1 MiB (cached) on the first {counts} of this run's",
+             f"CPUs ({cpu_list(cpus)}), each point under `taskset -c` (qavsum takes a thread a CPU), against",
+             "the peer under `xargs -P` on the same CPUs; median wall seconds of 5 (3 on one CPU)",
+             "by hyperfine, and qavsum's CPU seconds (user and system):", "",
+             "| CPUs | " + " | ".join(f"qavsum -a {a} s | CPU s | `xargs -P {p}` s | peer / qavsum"
+                                     for a, _, p in SCALE_MANY) + " |",
+             "|---|" + "---|---|---|---|" * len(SCALE_MANY)]
+    for k in points:
+        r = many[k]
+        cells = []
+        for i in range(len(SCALE_MANY)):
+            q, t = r[2 * i], r[2 * i + 1]
+            cells.append(f"{q['median']:.3f} | {q['user'] + q['system']:.3f} | {t['median']:.3f} | "
+                         f"{t['median'] / q['median']:.2f}")
+        lines.append(f"| {k} | " + " | ".join(cells) + " |")
+    j = 2 * len(SCALE_MANY)
+    lines += ["", "What limits the many files as the CPUs grow: qavsum -a md5 beside one call of",
+              "`QAVDigestFiles` over the same 1,000 names from a REXX program (`bench/rexx/files.rexx`;",
+              "no output), the reads alone (`cat` of the files under `xargs -P`, to `/dev/null`), and",
+              "qavsum over 1,000 empty files (its start-up and the REXX side of the names and lines),",
+              "each on the same CPUs, median of the same runs:", "",
+              "| CPUs | qavsum s | one QAVDigestFiles s | reads alone s | qavsum, empty files s |",
+              "|---|---|---|---|---|"]
+    for k in points:
+        r = many[k]
+        lines.append(f"| {k} | {r[0]['median']:.3f} | {r[j]['median']:.3f} | {r[j + 1]['median']:.3f} | "
+                     f"{r[j + 2]['median']:.3f} |")
+    lines += ["", f"One cached file on all {n} CPUs, qavsum against the peer, median wall seconds",
+              "(20 runs at 1 MiB, 10 at 16 MiB, 5 at 256 MiB, 3 at 1 GiB) by hyperfine, each",
+              "command started without a shell:", "",
+              "| size | " + " | ".join(f"{w} qavsum s | `{p}` s | peer / qavsum" for _, w, p in SCALE_FILES) + " |",
+              "|---|" + "---|---|---|" * len(SCALE_FILES)]
+    for mib in SCALE_SIZES:
+        size = "1 GiB" if mib == 1024 else f"{mib} MiB"
+        cells = []
+        for a, _, _ in SCALE_FILES:
+            q, t = sc["one"][(a, mib)]
+            cells.append(f"{q:.4f} | {t:.4f} | {t / q:.2f}")
+        lines.append(f"| {size} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def partial(sections):
+    """Only the sections named in QAV_BENCH_ONLY, into the build tree
+    (performance-partial.md and scaling.png there), leaving doc/ alone."""
+    qavsum = os.path.join(SRC, "cmd", "qavsum.rexx")
+    bigfile = file_bench_input()
+    lines, checks = ["# Performance (partial run: " + ", ".join(sorted(sections)) + ")"], []
+
+    def check(what, value, target, above=True):
+        checks.append((what, value, target, value >= target if above else value <= target))
+
+    if "one_cpu" in sections:
+        one = one_cpu_bench(qavsum, bigfile)
+        one_cpu_checks(one, check)
+        lines += one_cpu_lines(one)
+    if "scaling" in sections:
+        sc = scaling_bench(qavsum, bigfile)
+        png = os.path.join(BUILD, "scaling.png")
+        scaling_plot(sc, png)
+        lines += scaling_lines(sc, png)
+    out = os.path.join(BUILD, "performance-partial.md")
+    with open(out, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    for what, value, target, ok in checks:
+        print(f"{'met   ' if ok else 'MISSED'} {what}: {value:.3f} (target {target:.2f})")
+    print(f"wrote {out}")
+
+
 def qavsum_env():
     return dict(os.environ, LD_LIBRARY_PATH=BUILD)
 
@@ -259,7 +528,16 @@ def compiler_line():
     return f"{version}, {kind} build, `{flags}`{lto}"
 
 
+SECTIONS = {"one_cpu", "scaling"}
+
+
 def main():
+    only = {x for x in os.environ.get("QAV_BENCH_ONLY", "").split(",") if x}
+    if only - SECTIONS:
+        sys.exit(f"QAV_BENCH_ONLY: no section {', '.join(sorted(only - SECTIONS))} (there are {', '.join(sorted(SECTIONS))})")
+    if only:
+        partial(only)
+        return
     info = listing()
     algs = info["algorithms"]
     keys = [a["key"] for a in algs]
@@ -338,9 +616,7 @@ def main():
         "stdin_sha1": (f"cat {bigfile} | {qavsum} -a sha1", f"cat {bigfile} | sha1sum"),
     }
     wall = {k: hyperfine(list(v)) for k, v in cmds.items()}
-    one_cpu = f"taskset -c {min(os.sched_getaffinity(0))}"
-    wall["file_sha256_one_cpu"] = hyperfine([f"{one_cpu} {qavsum} -a sha256 {bigfile}",
-                                             f"{one_cpu} openssl dgst -sha256 {bigfile}"], runs=5)
+    one = one_cpu_bench(qavsum, bigfile)
     rss = {k: peak_rss_mib(v[0]) for k, v in cmds.items()}
     sums = os.path.join(BUILD, "debian.md5sums")
     with open(sums, "wb") as f:
@@ -367,6 +643,7 @@ def main():
     # of one core against the one-message engine.
     cpus, many = many_files_bench(qavsum, oorexx)
     chk = many["check"]
+    sc = scaling_bench(qavsum, bigfile)
     _, lanes = run_bench("^lanes_", reps=5)
 
     def ratio(ours, theirs, table=best):
@@ -454,8 +731,7 @@ def main():
     check("qavsum -a md5, 1000 files of 1 MiB, one CPU, QAV_THREADS=1: md5sum's time / qavsum's", om5 / oq5, 4.0)
     check("qavsum -a sha256, 1000 files of 1 MiB, one CPU, QAV_THREADS=1: openssl dgst's time / qavsum's",
           oo256 / oq256, 1.2)
-    fq, fo = wall["file_sha256_one_cpu"]
-    check("qavsum -a sha256, 1 GiB file, one CPU: openssl dgst's time / qavsum's", fo / fq, 1.0)
+    one_cpu_checks(one, check)
     check("qavsum -c, 20,000 files of 4 KiB: md5sum -c's time / Regina qavsum's", chk[1] / chk[0], 1.0)
     if len(chk) > 2:
         check("qavsum -c, 20,000 files of 4 KiB: ooRexx qavsum's time / md5sum -c's", chk[2] / chk[1], 2.0,
@@ -774,12 +1050,11 @@ plot {', '.join(plots)}
     lines += ["", f"`qavsum -c` over the 20,000 files' MD5 list: Regina {chk[0]:.3f} s, `md5sum -c` "
               f"{chk[1]:.3f} s" + (f", ooRexx {chk[2]:.3f} s" if len(chk) > 2 else "") + " (median of 7)."]
     oq5, om5, oq256, oo256 = many["one_cpu"]
-    fq, fo = wall["file_sha256_one_cpu"]
     lines += ["", "On one CPU (`taskset -c`, `QAV_THREADS=1`), the caller's thread alone filling the lanes, "
               "median of 5: the 1000 files of 1 MiB, `qavsum -a md5` "
               f"{oq5:.3f} s against `md5sum` {om5:.3f} s ({om5 / oq5:.2f} x), `qavsum -a sha256` {oq256:.3f} s "
-              f"against `openssl dgst -sha256` {oo256:.3f} s ({oo256 / oq256:.2f} x); the cached 1 GiB file, "
-              f"`qavsum -a sha256` {fq:.3f} s against `openssl dgst -sha256` {fo:.3f} s ({fo / fq:.2f} x)."]
+              f"against `openssl dgst -sha256` {oo256:.3f} s ({oo256 / oq256:.2f} x)."]
+    lines += one_cpu_lines(one)
     if "cold" in many:
         q, x, s = many["cold"]
         lines += ["", f"The 1000 files of 1 MiB from the disk (the page cache dropped before each run, "
@@ -803,11 +1078,14 @@ plot {', '.join(plots)}
         if one:
             lines.append(f"| {alg} | {parts[0][len('lanes_' + alg + '_'):]} | {int(parts[1]) // 1024} KiB | "
                          f"{mbs(lanes[k])} | {mbs(one)} | {lanes[k] / one:.2f} |")
+    scaling_png = os.path.join(DOC, "scaling.png")
+    scaling_plot(sc, scaling_png)
+    lines += scaling_lines(sc, "scaling.png")
     with open(os.path.join(DOC, "performance.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
     for what, value, target, ok, _ in checks:
         print(f"{'met   ' if ok else 'MISSED'} {what}: {value:.3f} (target {target:.2f})")
-    print(f"wrote {os.path.join(DOC, 'performance.md')} and {png}")
+    print(f"wrote {os.path.join(DOC, 'performance.md')}, {png} and {scaling_png}")
 
 
 if __name__ == "__main__":

@@ -856,6 +856,15 @@ numbered 600 'wide/w %d'
 printf 'tab' > "$(printf 'wide/a\tb')"
 expect "600 names with blanks, then an option" "$("$qavsum" wide/* -a sha1 2>&1)" "$(sha1sum wide/* 2>&1)"
 
+# qavsum reads its names in batches, a first one of 8, then 1,024 at a
+# time: one name either side of each end, each line in its name's place.
+mkdir edge
+numbered 1033 'edge/%x'
+for count in 7 8 9 1031 1032 1033; do
+    names=$(i=0; while [ $i -lt $count ]; do printf '%x ' $i; i=$((i + 1)); done)
+    expect "$count names, across the batches" "$(cd edge && "$qavsum" $names 2>&1)" "$(cd edge && md5sum $names 2>&1)"
+done
+
 # Output that cannot be written: a full device, a closed descriptor, a
 # reader that has gone (quiet, with SIGPIPE at its default; a write error
 # where it was ignored), each as md5sum: message and status.
