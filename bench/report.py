@@ -282,7 +282,12 @@ def one_cpu_lines(one):
         m, f = r.get(f"mapped_{k}"), r.get(f"file_{k}")
         if m and f:
             lines.append(f"| {what} | {mbs(m)} | {mbs(f)} | {f / m:.3f} |")
-    lines += ["", f"The reads alone took {one['read']:.3f} s for the GiB ({(1 << 30) / one['read'] / 1e9:.1f} GB/s)."]
+    lines += ["", f"The reads alone took {one['read']:.3f} s for the GiB ({(1 << 30) / one['read'] / 1e9:.1f} GB/s), "
+              "less than that in the digests above, where the copy lands in a buffer the digest then",
+              "reads from its core's cache. Mapping the file would save the copy, but a file cut",
+              "short while mapped ends the whole process with SIGBUS, where `read()` only ends it",
+              "early; and in a trial on 2027-01-04 (SHA-256 of the GiB on one CPU) reads of 64 KiB",
+              "to 512 KiB took the same time within 2 %. The reader stays as it is."]
     return lines
 
 
@@ -381,15 +386,14 @@ set key top right
 set logscale xy 2
 set xtics ({xt})
 set xlabel 'CPUs (taskset)'
-set ylabel 'wall seconds'
+set ylabel 'wall seconds (log)'
 set title '1,000 files of 1 MiB, cached'
 plot {', '.join(left)}
-set logscale x 2
-unset logscale y
-set key top left
+set logscale xy 2
+set key bottom right
 set xtics ('1 MiB' 1, '16 MiB' 16, '256 MiB' 256, '1 GiB' 1024)
 set xlabel 'file size'
-set ylabel 'MB/s, whole command'
+set ylabel 'MB/s, whole command (log)'
 set title 'one cached file, {n} CPUs'
 plot {', '.join(right)}
 unset multiplot
@@ -419,7 +423,27 @@ def scaling_lines(sc, png_name):
                          f"{t['median'] / q['median']:.2f}")
         lines.append(f"| {k} | " + " | ".join(cells) + " |")
     j = 2 * len(SCALE_MANY)
-    lines += ["", "What limits the many files as the CPUs grow: qavsum -a md5 beside one call of",
+    lines += ["", "Past 8 CPUs the many files had stopped gaining (0.046 s on 8 CPUs, 0.051 s on 13,",
+              "timed side by side; `make bench` at 663184a: 0.052 s on 13). What held them was",
+              "qavsum's: it read its names",
+              "in batches that doubled from 8 to 1,024, seven calls of `QAVDigestFiles` for",
+              "1,000 files (`strace -f` showed them one after another, each starting its workers",
+              "anew), each ending with its slowest file while the other cores idled and the",
+              "lanes ran part empty. qavsum now takes a first batch of 8, so that output begins",
+              "at once, then 1,024 at a time. Measured on 2027-01-04 on 10 CPUs of this machine",
+              "(`taskset -c 5-14`, `QAV_THREADS` 1 to 10, hyperfine, median of 10), qavsum -a md5",
+              "over the 1,000 files, the doubling batches / the batches now / one call of",
+              "`QAVDigestFiles`: 1 thread 0.154 / 0.151 / 0.148 s; 2: 0.091 / 0.084 / 0.080;",
+              "4: 0.055 / 0.050 / 0.044; 8: 0.043 / 0.033 / 0.027; 10: 0.043 / 0.034 / 0.027,",
+              "with qavsum's CPU time at 10 threads 0.219 s before and 0.178 s after. What is",
+              "left is not a lock: `perf record` of the one call on 10 threads puts 46 % of the",
+              "samples in the MD5 lanes and 28 % in the kernel's copy out of the page cache",
+              "(`_copy_to_iter`), and nothing of the futex among the top. On 10 CPUs the reads",
+              "alone (`cat` under `xargs -P10`) took 0.015 s, about half the one call's 0.027, and",
+              "qavsum over 1,000 empty files (its start-up and the REXX side of the names and",
+              "lines) 0.011 s, a third of its 0.034: the digesting and the copy, spread over the",
+              "cores, and the interpreter's share, which the table below follows in this run.",
+              "", "What limits the many files as the CPUs grow: qavsum -a md5 beside one call of",
               "`QAVDigestFiles` over the same 1,000 names from a REXX program (`bench/rexx/files.rexx`;",
               "no output), the reads alone (`cat` of the files under `xargs -P`, to `/dev/null`), and",
               "qavsum over 1,000 empty files (its start-up and the REXX side of the names and lines),",
@@ -1033,6 +1057,7 @@ plot {', '.join(plots)}
         f"{wall['cksum_file'][0] / wall['cksum_file'][1]:.3f} | one core, read(): {wall['cksum_file'][2]:.3f}; "
         f"its reads alone: {wall['cksum_file'][3]:.3f} |",
     ]
+    lines += one_cpu_lines(one)
     lines += [
         "",
         "## Many files at once",
@@ -1054,7 +1079,6 @@ plot {', '.join(plots)}
               "median of 5: the 1000 files of 1 MiB, `qavsum -a md5` "
               f"{oq5:.3f} s against `md5sum` {om5:.3f} s ({om5 / oq5:.2f} x), `qavsum -a sha256` {oq256:.3f} s "
               f"against `openssl dgst -sha256` {oo256:.3f} s ({oo256 / oq256:.2f} x)."]
-    lines += one_cpu_lines(one)
     if "cold" in many:
         q, x, s = many["cold"]
         lines += ["", f"The 1000 files of 1 MiB from the disk (the page cache dropped before each run, "
