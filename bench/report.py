@@ -425,8 +425,7 @@ def scaling_lines(sc, png_name):
     j = 2 * len(SCALE_MANY)
     lines += ["", "Past 8 CPUs the many files had stopped gaining (0.046 s on 8 CPUs, 0.051 s on 13,",
               "timed side by side; `make bench` at 663184a: 0.052 s on 13). What held them was",
-              "qavsum's: it read its names",
-              "in batches that doubled from 8 to 1,024, seven calls of `QAVDigestFiles` for",
+              "qavsum's: it read its names in batches that doubled from 8 to 1,024, seven calls of `QAVDigestFiles` for",
               "1,000 files (`strace -f` showed them one after another, each starting its workers",
               "anew), each ending with its slowest file while the other cores idled and the",
               "lanes ran part empty. qavsum now takes a first batch of 8, so that output begins",
@@ -441,7 +440,7 @@ def scaling_lines(sc, png_name):
               "(`_copy_to_iter`), and nothing of the futex among the top. On 10 CPUs the reads",
               "alone (`cat` under `xargs -P10`) took 0.015 s, about half the one call's 0.027, and",
               "qavsum over 1,000 empty files (its start-up and the REXX side of the names and",
-              "lines) 0.011 s, a third of its 0.034: the digesting and the copy, spread over the",
+              "lines) 0.009 s on 1 thread and 0.012 s on 8, a third of its 0.034: the digesting and the copy, spread over the",
               "cores, and the interpreter's share, which the table below follows in this run.",
               "The first batch of 8 still costs its call: on 6 CPUs (`taskset -c 9-14`, median of 15,",
               "twice) 0.044 and 0.042 s against 0.040 and 0.038 s with a first batch of 1,024, and",
