@@ -31,7 +31,7 @@ inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 inline constexpr std::size_t SEGMENT = 256 * 1024;
 inline constexpr std::size_t MIN_SEGMENT = 64 * 1024;
 inline constexpr std::uint64_t SPLIT_FROM = 1024 * 1024;
-inline constexpr std::uint64_t THREAD_BYTES = 512 * 1024;
+inline constexpr std::uint64_t THREAD_BYTES = 1024 * 1024;
 inline constexpr std::uint64_t SEGMENTS_PER_THREAD = 32;
 
 struct SplitShape {

@@ -171,14 +171,14 @@ std::string reference(const SplitCase& c, std::size_t bytes, const std::vector<s
 // MAX_THREADS) and its segments' size (the largest power of two from
 // MIN_SEGMENT to SEGMENT that gives each thread SEGMENTS_PER_THREAD of
 // them). The files of the test after this one are cut at these sizes.
-constexpr std::uint64_t kMoreThreads = 3 * qav::THREAD_BYTES;                            // 2 threads, then 3
+constexpr std::uint64_t kMoreThreads = 3 * qav::THREAD_BYTES;                             // 2 threads, then 3
 constexpr std::uint64_t kLongerSegments = qav::SEGMENTS_PER_THREAD * 2 * qav::MIN_SEGMENT;  // one thread's first doubling
 constexpr std::uint64_t kLongestSegments = qav::SEGMENTS_PER_THREAD * qav::SEGMENT;         // one thread's last
 
 TEST(SplitShape, ChangesAtEachBoundary)
 {
     using qav::MIN_SEGMENT, qav::SEGMENT, qav::SPLIT_FROM, qav::MAX_THREADS;
-    static_assert(qav::SPLIT_FROM == 2 * qav::THREAD_BYTES && MIN_SEGMENT * 4 == SEGMENT,
+    static_assert(qav::SPLIT_FROM == qav::THREAD_BYTES && MIN_SEGMENT * 4 == SEGMENT,
                   "the table below is written for these");
     struct Case {
         std::uint64_t size;
@@ -188,8 +188,9 @@ TEST(SplitShape, ChangesAtEachBoundary)
     };
     const Case cases[] = {
         {SPLIT_FROM, 1, MIN_SEGMENT, 1},
-        {SPLIT_FROM, 2, MIN_SEGMENT, 2},
-        {SPLIT_FROM, 64, MIN_SEGMENT, 2},
+        {SPLIT_FROM, 64, MIN_SEGMENT, 1},
+        {2 * SPLIT_FROM - 1, 64, MIN_SEGMENT, 1},
+        {2 * SPLIT_FROM, 64, MIN_SEGMENT, 2},
         {kMoreThreads - 1, 64, MIN_SEGMENT, 2},
         {kMoreThreads, 64, MIN_SEGMENT, 3},
         {kMoreThreads + 1, 64, MIN_SEGMENT, 3},
@@ -207,6 +208,7 @@ TEST(SplitShape, ChangesAtEachBoundary)
         {std::uint64_t{1} << 40, 1000, SEGMENT, MAX_THREADS},
         {std::uint64_t{1} << 28, 255, MIN_SEGMENT, 255},
         {std::uint64_t{1} << 30, 255, SEGMENT / 2, 255},
+        {std::uint64_t{100} << 20, 255, MIN_SEGMENT, 100},
     };
     for (const Case& c : cases) {
         const qav::SplitShape got = qav::split_shape(c.size, c.asked);
