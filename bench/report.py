@@ -383,7 +383,7 @@ def main():
     # b3sum (which maps the file and starts a thread for each CPU before it
     # reads): the package's reader behind the small driver, linked as the
     # library is; QAVFileDigest from a REXX program, Regina's start and the
-    # package's load among it; and qavsum, whose own start is a row of its own.
+    # package's load among it; and qavsum, the program's own start among it.
     b3rexx = os.path.join(SRC, "bench", "rexx", "b3file.rexx")
     b3mid = {}
     for mib in B3_MID:
@@ -798,7 +798,7 @@ plot {', '.join(plots)}
         "small driver (`bench/b3file.cpp`, linked as the library is), `QAVFileDigest`",
         "from a REXX program (`bench/rexx/b3file.rexx` under Regina: the",
         "interpreter's start and the package's load among it) and `qavsum -a",
-        "blake3` (its own start is the row of qavsum on an empty file), and",
+        "blake3` (the interpreter's start and the program's own among it), and",
         "b3sum's time over each:",
         "",
         "| file | b3sum ms | driver ms | b3sum / driver | REXX QAVFileDigest ms | b3sum / REXX | qavsum ms | "
