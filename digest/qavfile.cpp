@@ -203,6 +203,7 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
 // turn, into the caller's buffer.
 constexpr std::uint64_t RING = 1024;      // results waiting to be joined, at most
 constexpr long LOOK_NS = 10 * 1000 * 1000;  // the caller's longest wait between looks for a halt
+constexpr unsigned LOOK_EVERY = 32;         // results joined between looks, at most
 
 static_assert((MIN_SEGMENT & (MIN_SEGMENT - 1)) == 0 && (SEGMENT & (SEGMENT - 1)) == 0 && MIN_SEGMENT <= SEGMENT);
 
@@ -345,6 +346,7 @@ int digest_segments(const Algorithm& algo, int fd, bool regular, std::uint64_t b
     team.spread(shape.threads - 1, segment_worker, g);
     int err = 0;
     std::uint8_t result[MAX_SPLIT_RESULT];
+    unsigned unlooked = 0;  // results joined since the last look for a halt
     pthread_mutex_lock(&g->lock);
     while (g->joined < g->count && !g->stop) {
         SegSlot& slot = g->slots[g->joined % g->ring];
@@ -355,6 +357,7 @@ int digest_segments(const Algorithm& algo, int fd, bool regular, std::uint64_t b
             pthread_cond_broadcast(&g->room);
             pthread_mutex_unlock(&g->lock);
             algo.split->join(s, result, g->segment);
+            ++unlooked;
         } else {
             // The next result is not there yet: a segment of the caller's
             // own, or a wait, then a look for a halt.
@@ -366,9 +369,15 @@ int digest_segments(const Algorithm& algo, int fd, bool regular, std::uint64_t b
                 wait_at_most(g->ready, g->lock, LOOK_NS);
                 pthread_mutex_unlock(&g->lock);
             }
+            unlooked = LOOK_EVERY;
         }
-        if (halt.pending())
-            err = EINTR;
+        // A look is a system call: after a segment of the caller's own or
+        // a wait, else after a run of joins, which take little time.
+        if (unlooked >= LOOK_EVERY) {
+            unlooked = 0;
+            if (halt.pending())
+                err = EINTR;
+        }
         pthread_mutex_lock(&g->lock);
         if (err != 0)
             break;
