@@ -25,6 +25,7 @@ NO_SHAEXT = ":~0x20000000"  # OpenSSL without the SHA extensions
 
 
 REPS = int(os.environ.get("QAV_BENCH_REPS", "15"))
+B3_MID = (1, 16, 256)  # MiB: the BLAKE3 files between the engine's rows and the 1 GiB file
 
 
 def listing():
@@ -131,6 +132,18 @@ def file_bench_input():
     return path
 
 
+def sized_input(mib):
+    """A file of `mib` MiB of random bytes in the build tree, read once so
+    the page cache holds it."""
+    path = os.path.join(BUILD, f"bench-{mib}m.bin")
+    if not os.path.exists(path) or os.path.getsize(path) != mib << 20:
+        with open(path, "wb") as f:
+            for _ in range(mib):
+                f.write(os.urandom(1 << 20))
+    subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)
+    return path
+
+
 def hyperfine_results(commands, runs=3, prepare=None, shell=True):
     """hyperfine's results of whole commands, timed side by side: each its
     median wall seconds ("median") and mean user and system seconds;
@@ -138,7 +151,7 @@ def hyperfine_results(commands, runs=3, prepare=None, shell=True):
     split into words and started directly (no shell's start-up in it)."""
     out = os.path.join(BUILD, "hyperfine.json")
     # -i: md5sum -c exits 1 when a listed file has changed since it was installed.
-    extra = ["--prepare", prepare] if prepare else ["--warmup", "1"]
+    extra = ["--prepare", prepare] if prepare else ["--warmup", "3" if not shell else "1"]
     if not shell:
         extra.append("-N")
     subprocess.run(["hyperfine", "-i", *extra, "--runs", str(runs), "--export-json", out, *commands],
@@ -305,15 +318,8 @@ SCALE_MANY = (("md5", "MD5", "md5sum"), ("sha256", "SHA-256", "openssl dgst -sha
 
 
 def size_file(bigfile, mib):
-    """The first `mib` MiB of the 1 GiB file, as a file of its own, cached."""
-    if mib == 1024:
-        return bigfile
-    path = os.path.join(BUILD, f"bench-{mib}m.bin")
-    if not os.path.exists(path) or os.path.getsize(path) != mib << 20:
-        with open(bigfile, "rb") as f, open(path, "wb") as g:
-            g.write(f.read(mib << 20))
-    subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)
-    return path
+    """A cached file of `mib` MiB: the 1 GiB file itself, or one of its own."""
+    return bigfile if mib == 1024 else sized_input(mib)
 
 
 def scaling_bench(qavsum, bigfile):
@@ -665,6 +671,17 @@ def main():
     wall["b3_all"] = hyperfine([f"{b3file} {bigfile}", f"b3sum {bigfile}", f"{b3file} mmap {bigfile}"], runs=5)
     wall["cksum_file"] = hyperfine([f"{ckfile} {bigfile}", f"cksum {bigfile}", f"{ckfile} {bigfile} read",
                                     f"{ckfile} {bigfile} none"], runs=5)
+    # BLAKE3 of cached files of 1, 16 and 256 MiB, whole processes against
+    # b3sum (which maps the file and starts a thread for each CPU before it
+    # reads): the package's reader behind the small driver, linked as the
+    # library is; QAVFileDigest from a REXX program, Regina's start and the
+    # package's load among it; and qavsum, the program's own start among it.
+    b3rexx = os.path.join(SRC, "bench", "rexx", "b3file.rexx")
+    b3mid = {}
+    for mib in B3_MID:
+        path = sized_input(mib)
+        b3mid[mib] = hyperfine([f"{b3file} {path}", f"b3sum {path}", f"regina {b3rexx} {path}",
+                                f"{qavsum} -a blake3 {path}"], runs=40 if mib < 256 else 15, shell=False)
 
     # Many files at once: qavsum's batches on every core, and the lanes
     # of one core against the one-message engine.
@@ -738,6 +755,9 @@ def main():
           wall["b3_one"][0] / wall["b3_one"][1], 1 / 0.95, above=False)
     check("QAVFileDigest's reader, BLAKE3, 1 GiB file, all threads / b3sum (wall)",
           wall["b3_all"][0] / wall["b3_all"][1], 1 / 0.95, above=False)
+    for mib in B3_MID:
+        d, b = b3mid[mib][:2]
+        check(f"QAVFileDigest's reader, BLAKE3, {mib} MiB file, all threads: b3sum's time / ours (wall)", b / d, 1.0)
     check("QAVFileDigest's reader, cksum CRC, 1 GiB file, all threads / cksum (wall)",
           wall["cksum_file"][0] / wall["cksum_file"][1], 1 / 3, above=False)
     for k in hkeys:
@@ -1061,6 +1081,27 @@ plot {', '.join(plots)}
         f"its reads alone: {wall['cksum_file'][3]:.3f} |",
     ]
     lines += one_cpu_lines(one)
+    lines += [
+        "",
+        f"BLAKE3 of cached files of {', '.join(f'{m} MiB' for m in B3_MID)} on all {len(os.sched_getaffinity(0))} "
+        "CPUs, whole processes",
+        "against `b3sum` (which maps the file, and starts a thread for each CPU",
+        "before it reads), median wall milliseconds by hyperfine (40 runs, 15 at",
+        "256 MiB), each started without a shell: the package's reader behind the",
+        "small driver (`bench/b3file.cpp`, linked as the library is), `QAVFileDigest`",
+        "from a REXX program (`bench/rexx/b3file.rexx` under Regina: the",
+        "interpreter's start and the package's load among it) and `qavsum -a",
+        "blake3` (the interpreter's start and the program's own among it), and",
+        "b3sum's time over each:",
+        "",
+        "| file | b3sum ms | driver ms | b3sum / driver | REXX QAVFileDigest ms | b3sum / REXX | qavsum ms | "
+        "b3sum / qavsum |",
+        "|---|---|---|---|---|---|---|---|",
+    ]
+    for mib in B3_MID:
+        d, b, r, q = b3mid[mib]
+        lines.append(f"| {mib} MiB | {b * 1e3:.2f} | {d * 1e3:.2f} | {b / d:.3f} | {r * 1e3:.2f} | {b / r:.3f} | "
+                     f"{q * 1e3:.2f} | {b / q:.3f} |")
     lines += [
         "",
         "## Many files at once",

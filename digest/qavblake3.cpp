@@ -188,7 +188,11 @@ void children_parallel(const std::uint32_t key[8], std::uint8_t flags, const std
 {
     const std::uint64_t unit = std::max(UNIT_MIN, chunks / MAX_UNITS);
     const std::uint64_t units = chunks / unit;
-    threads = static_cast<unsigned>(std::min<std::uint64_t>({threads, MAX_TREE_THREADS, units, chunks / CHUNKS_PER_THREAD}));
+    const std::uint64_t most = std::min<std::uint64_t>({MAX_TREE_THREADS, units, chunks / CHUNKS_PER_THREAD});
+    // The processors are asked for only where the input is long enough to share.
+    if (threads == 0 && most >= 2)
+        threads = processors();
+    threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, most));
     if (threads < 2) {
         children(key, flags, p, chunks, counter, out);
         return;
@@ -205,7 +209,7 @@ void children_parallel(const std::uint32_t key[8], std::uint8_t flags, const std
     // A thread that cannot start leaves its share to the others, this one
     // among them.
     Team team;
-    team.grow(threads - 1, worker, &w);
+    team.spread(threads - 1, worker, &w);
     run_units(w);
     team.join();
     alignas(64) std::uint8_t up[MAX_UNITS / 2 * OUT_BYTES];
@@ -271,8 +275,6 @@ void init_derive_key(State& s, const char* context, std::size_t context_len) noe
 
 void update(State& s, const std::uint8_t* p, std::size_t n, unsigned threads) noexcept
 {
-    if (threads == 0)
-        threads = processors();
     if (n == 0)
         return;
     const std::size_t have = s.blocks_done * BLOCK + s.block_len;

@@ -5,6 +5,8 @@
 #include "qavpool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -52,12 +54,16 @@ ssize_t read_piece(int fd, std::uint8_t* buf, int& err) noexcept
 // before each read, so a halt ends the wait (and a descriptor opened
 // without blocking gives its bytes as they come); a regular file is read
 // at once. Between reads, a look for a halt a piece's worth of bytes, on
-// a regular file once it proves large.
-int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Halt& halt) noexcept
+// a regular file once it proves large. Into `buf`, of `room` bytes, where
+// the caller has one, else into a piece of FILE_CHUNK of its own.
+int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Halt& halt,
+                std::uint8_t* buf = nullptr, std::size_t room = FILE_CHUNK) noexcept
 {
-    std::uint8_t* buf = sys::alloc_chunks(1);
-    if (buf == nullptr)
+    std::uint8_t* const own = buf == nullptr ? sys::alloc_chunks(1) : nullptr;
+    if (buf == nullptr && own == nullptr)
         return ENOMEM;
+    if (buf == nullptr)
+        buf = own;
     if (!regular)
         halt.hold();
     std::uint64_t total = 0;
@@ -75,7 +81,7 @@ int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Hal
             err = halt.wait_readable(fd);
         if (err != 0)
             break;
-        const ssize_t got = read(fd, buf, FILE_CHUNK);
+        const ssize_t got = read(fd, buf, room);
         if (got < 0) {
             // Another reader of the same pipe may have taken the bytes.
             if (errno == EINTR || (!regular && (errno == EAGAIN || errno == EWOULDBLOCK)))
@@ -89,7 +95,8 @@ int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Hal
         total += static_cast<std::uint64_t>(got);
         unlooked += static_cast<std::size_t>(got);
     }
-    sys::free_chunks(buf);
+    if (own != nullptr)
+        sys::free_chunks(own);
     return err;
 }
 
@@ -187,16 +194,18 @@ int digest_ahead(const Algorithm& algo, int fd, Stream& s, bool& started) noexce
 }
 
 // Files from SPLIT_FROM bytes on, of an algorithm that can be split, are
-// read in segments of SEGMENT bytes by `threads` threads, the caller among
-// them: each takes the next segment in turn, reads it with pread into a
-// buffer of its own, small enough to stay in its core's cache while it is
-// digested, and leaves the segment's result in a ring; the caller joins
-// the results in the file's order. The bytes past the last whole segment
-// (and any the file gained meanwhile) are read on in turn.
+// read in segments by up to `threads` threads, the caller among them, as
+// split_shape says: each takes the next segment in turn, reads it with
+// pread into a buffer of its own, small enough to stay in its core's
+// cache while it is digested, and leaves the segment's result in a ring;
+// the caller joins the results in the file's order. The bytes past the
+// last whole segment (and any the file gained meanwhile) are read on in
+// turn, into the caller's buffer.
 constexpr std::uint64_t RING = 1024;      // results waiting to be joined, at most
 constexpr long LOOK_NS = 10 * 1000 * 1000;  // the caller's longest wait between looks for a halt
+constexpr unsigned LOOK_EVERY = 32;         // results joined between looks, at most
 
-static_assert(SEGMENT % FILE_CHUNK == 0 && (SEGMENT & (SEGMENT - 1)) == 0);
+static_assert((MIN_SEGMENT & (MIN_SEGMENT - 1)) == 0 && (SEGMENT & (SEGMENT - 1)) == 0 && MIN_SEGMENT <= SEGMENT);
 
 enum class SegState : std::uint8_t { empty, done, cut, failed };
 
@@ -211,6 +220,14 @@ struct Segments {
     int fd;
     std::uint64_t base;     // the descriptor's offset when the call began
     std::uint64_t count;    // whole segments
+    std::size_t segment;    // bytes of each
+    std::uint64_t ring;     // slots, up to RING
+    SegSlot* slots;
+    // A segment's buffer for each thread, the caller's first: allocated
+    // by the caller, as a worker's first allocation would make the C
+    // library set up an arena for its thread.
+    std::uint8_t* buffers;
+    std::atomic<unsigned> handed{1};  // buffers handed out
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t ready = PTHREAD_COND_INITIALIZER;  // a result came, or a failure: for the caller
     pthread_cond_t room = PTHREAD_COND_INITIALIZER;   // a slot was freed, or stop: for the workers
@@ -222,7 +239,6 @@ struct Segments {
     // none: a read in turn would not have come to it.
     std::uint64_t failed_at = UINT64_MAX, cut_at = UINT64_MAX;
     int err = 0;
-    SegSlot slots[RING];
 };
 
 // The next segment into j, with the lock held: false when none is left to
@@ -230,7 +246,7 @@ struct Segments {
 // caller does not.
 bool take_segment(Segments& g, std::uint64_t& j, bool wait) noexcept
 {
-    while (!g.stop && g.next < g.count && g.next >= g.joined + RING) {
+    while (!g.stop && g.next < g.count && g.next >= g.joined + g.ring) {
         if (!wait)
             return false;
         pthread_cond_wait(&g.room, &g.lock);
@@ -245,11 +261,12 @@ bool take_segment(Segments& g, std::uint64_t& j, bool wait) noexcept
 // until the caller has joined it.
 void run_segment(Segments& g, std::uint64_t j, std::uint8_t* buf) noexcept
 {
-    const std::uint64_t at = j * SEGMENT;
+    const std::size_t n = g.segment;
+    const std::uint64_t at = j * n;
     std::size_t have = 0;
     int err = 0;
-    while (have < SEGMENT) {
-        const long got = sys::read_at(g.fd, buf + have, SEGMENT - have, g.base + at + have);
+    while (have < n) {
+        const long got = sys::read_at(g.fd, buf + have, n - have, g.base + at + have);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -260,10 +277,10 @@ void run_segment(Segments& g, std::uint64_t j, std::uint8_t* buf) noexcept
             break;
         have += static_cast<std::size_t>(got);
     }
-    SegSlot& slot = g.slots[j % RING];
-    const SegState state = err != 0 ? SegState::failed : have < SEGMENT ? SegState::cut : SegState::done;
+    SegSlot& slot = g.slots[j % g.ring];
+    const SegState state = err != 0 ? SegState::failed : have < n ? SegState::cut : SegState::done;
     if (state == SegState::done)
-        g.split->part(g.proto, buf, SEGMENT, at, slot.result);
+        g.split->part(g.proto, buf, n, at, slot.result);
     pthread_mutex_lock(&g.lock);
     slot.state = state;
     if (state != SegState::done) {
@@ -284,10 +301,7 @@ void run_segment(Segments& g, std::uint64_t j, std::uint8_t* buf) noexcept
 void* segment_worker(void* arg) noexcept
 {
     auto& g = *static_cast<Segments*>(arg);
-    // Without a buffer of its own it does nothing: the others do its share.
-    std::uint8_t* buf = sys::alloc_chunks(SEGMENT / FILE_CHUNK);
-    if (buf == nullptr)
-        return nullptr;
+    std::uint8_t* buf = g.buffers + std::size_t{g.handed.fetch_add(1, std::memory_order_relaxed)} * g.segment;
     for (;;) {
         std::uint64_t j;
         pthread_mutex_lock(&g.lock);
@@ -297,22 +311,26 @@ void* segment_worker(void* arg) noexcept
             break;
         run_segment(g, j, buf);
     }
-    sys::free_chunks(buf);
     return nullptr;
 }
 
 // The whole segments of the `size` bytes from `base` into s, which init
-// has just started: 0 and the bytes taken, those of the segments joined
-// (all, or those before one the file proved too short for); EINTR for a
-// halt; the errno of a failed read; ENOMEM when no memory could be had
-// (nothing taken then).
-int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint64_t size, unsigned threads,
-                    Stream& s, sys::Halt& halt, std::uint64_t& taken) noexcept
+// has just started, then the rest in turn: 0 and the file digested; EINTR
+// for a halt; the errno of a failed read; ENOMEM when no memory could be
+// had (nothing read then).
+int digest_segments(const Algorithm& algo, int fd, bool regular, std::uint64_t base, std::uint64_t size,
+                    unsigned threads, Stream& s, sys::Halt& halt) noexcept
 {
-    taken = 0;
+    const SplitShape shape = split_shape(size, threads);
     auto* g = new (std::nothrow) Segments;
-    std::uint8_t* buf = g != nullptr ? sys::alloc_chunks(SEGMENT / FILE_CHUNK) : nullptr;
-    if (buf == nullptr) {
+    if (g == nullptr)
+        return ENOMEM;
+    g->count = size / shape.segment;
+    g->ring = std::min(g->count, RING);
+    g->slots = new (std::nothrow) SegSlot[g->ring];
+    g->buffers = g->slots != nullptr ? sys::alloc_chunks((std::size_t{shape.threads} * shape.segment + FILE_CHUNK - 1) / FILE_CHUNK) : nullptr;
+    if (g->buffers == nullptr) {
+        delete[] g->slots;
         delete g;
         return ENOMEM;
     }
@@ -320,22 +338,26 @@ int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint
     g->proto = s;
     g->fd = fd;
     g->base = base;
-    g->count = size / SEGMENT;
-    const std::uint64_t most = std::min<std::uint64_t>({threads, MAX_THREADS, g->count});
+    g->segment = shape.segment;
+    std::uint8_t* const buf = g->buffers;
+    // A thread that cannot start leaves its share to the others, this one
+    // among them.
     Team team;
-    team.grow(most > 1 ? static_cast<unsigned>(most) - 1 : 0, segment_worker, g);
+    team.spread(shape.threads - 1, segment_worker, g);
     int err = 0;
     std::uint8_t result[MAX_SPLIT_RESULT];
+    unsigned unlooked = 0;  // results joined since the last look for a halt
     pthread_mutex_lock(&g->lock);
     while (g->joined < g->count && !g->stop) {
-        SegSlot& slot = g->slots[g->joined % RING];
+        SegSlot& slot = g->slots[g->joined % g->ring];
         if (slot.state == SegState::done) {
             std::memcpy(result, slot.result, algo.split->result_size);
             slot.state = SegState::empty;
             ++g->joined;
             pthread_cond_broadcast(&g->room);
             pthread_mutex_unlock(&g->lock);
-            algo.split->join(s, result, SEGMENT);
+            algo.split->join(s, result, g->segment);
+            ++unlooked;
         } else {
             // The next result is not there yet: a segment of the caller's
             // own, or a wait, then a look for a halt.
@@ -347,9 +369,15 @@ int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint
                 wait_at_most(g->ready, g->lock, LOOK_NS);
                 pthread_mutex_unlock(&g->lock);
             }
+            unlooked = LOOK_EVERY;
         }
-        if (halt.pending())
-            err = EINTR;
+        // A look is a system call: after a segment of the caller's own or
+        // a wait, else after a run of joins, which take little time.
+        if (unlooked >= LOOK_EVERY) {
+            unlooked = 0;
+            if (halt.pending())
+                err = EINTR;
+        }
         pthread_mutex_lock(&g->lock);
         if (err != 0)
             break;
@@ -358,18 +386,37 @@ int digest_segments(const Algorithm& algo, int fd, std::uint64_t base, std::uint
     pthread_cond_broadcast(&g->room);
     if (err == 0 && g->failed_at < g->cut_at)
         err = g->err;
-    taken = g->joined * SEGMENT;
+    const std::uint64_t taken = g->joined * g->segment;
     pthread_mutex_unlock(&g->lock);
     team.join();
     pthread_mutex_destroy(&g->lock);
     pthread_cond_destroy(&g->ready);
     pthread_cond_destroy(&g->room);
+    if (err == 0) {
+        // The rest in turn: what the file gained, or, where it shrank
+        // under the segments, what is left of it from the first segment
+        // cut short.
+        err = lseek(fd, static_cast<off_t>(base + taken), SEEK_SET) < 0 ? errno : 0;
+        if (err == 0)
+            err = digest_loop(algo, fd, regular, s, halt, buf, g->segment);
+    }
+    delete[] g->slots;
     delete g;
     sys::free_chunks(buf);
     return err;
 }
 
 }  // namespace
+
+SplitShape split_shape(std::uint64_t size, unsigned threads) noexcept
+{
+    SplitShape shape;
+    const std::uint64_t most = std::max<std::uint64_t>(1, size / THREAD_BYTES);
+    shape.threads = static_cast<unsigned>(std::min<std::uint64_t>({std::max(threads, 1u), MAX_THREADS, most}));
+    const std::uint64_t even = std::bit_floor(std::max<std::uint64_t>(1, size / (shape.threads * SEGMENTS_PER_THREAD)));
+    shape.segment = static_cast<std::size_t>(std::clamp<std::uint64_t>(even, MIN_SEGMENT, SEGMENT));
+    return shape;
+}
 
 int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads) noexcept
 {
@@ -389,17 +436,11 @@ int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads) noex
             if (threads == 0)
                 threads = default_threads();
             halt.hold();
-            std::uint64_t taken = 0;
-            err = digest_segments(algo, fd, static_cast<std::uint64_t>(at), size, threads, s, halt, taken);
-            if (err == 0 || err == ENOMEM) {
-                // The rest in turn: what the file gained, or, where it
-                // shrank under the segments, what is left of it from the
-                // first segment cut short; all of it without memory.
-                err = lseek(fd, at + static_cast<off_t>(taken), SEEK_SET) < 0 ? errno : 0;
-                if (err == 0)
-                    err = digest_loop(algo, fd, regular, s, halt);
-            }
-            return err;
+            err = digest_segments(algo, fd, regular, static_cast<std::uint64_t>(at), size, threads, s, halt);
+            if (err != ENOMEM)
+                return err;
+            // No memory for the segments: all of it in turn, without.
+            err = 0;
         }
     }
     // On one processor a reader thread would only take turns with the

@@ -22,9 +22,25 @@ namespace qav {
 inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 
 // Regular files from SPLIT_FROM bytes on, of an algorithm that can be
-// split, are read in segments of SEGMENT bytes by many threads (digest_fd).
+// split, are read in segments by many threads (digest_fd), as split_shape
+// says: a thread for each THREAD_BYTES of the file, up to the threads
+// asked for, and segments of MIN_SEGMENT to SEGMENT bytes, the longest
+// that still give each thread SEGMENTS_PER_THREAD of them: a thread's
+// buffer is memory the kernel must first give it, page by page, which
+// costs more than digesting as many bytes.
 inline constexpr std::size_t SEGMENT = 256 * 1024;
-inline constexpr std::uint64_t SPLIT_FROM = 4 * 1024 * 1024;
+inline constexpr std::size_t MIN_SEGMENT = 64 * 1024;
+inline constexpr std::uint64_t SPLIT_FROM = 1024 * 1024;
+inline constexpr std::uint64_t THREAD_BYTES = 1024 * 1024;
+inline constexpr std::uint64_t SEGMENTS_PER_THREAD = 32;
+
+struct SplitShape {
+    std::size_t segment;  // bytes, a power of two
+    unsigned threads;     // the caller among them
+};
+// How a file of `size` bytes (SPLIT_FROM or more) is split on at most
+// `threads` threads.
+SplitShape split_shape(std::uint64_t size, unsigned threads) noexcept;
 
 // The name that stands for the process's standard input, read from where
 // it stands rather than opened anew.

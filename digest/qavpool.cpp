@@ -55,6 +55,46 @@ bool Team::grow(unsigned n, Work work, void* arg) noexcept
     return true;
 }
 
+#if defined(__linux__)
+void* Team::seat(void* team) noexcept
+{
+    auto& t = *static_cast<Team*>(team);
+    sched_setaffinity(0, sizeof t.allowed_, &t.allowed_);
+    return t.work_(t.arg_);
+}
+
+bool Team::spread(unsigned n, Work work, void* arg) noexcept
+{
+    int cpus[MAX_THREADS];
+    unsigned count = 0, here = 0;
+    if (size_ == 0 && n > 0 && sched_getaffinity(0, sizeof allowed_, &allowed_) == 0) {
+        const int mine = sched_getcpu();
+        for (int c = 0; c < CPU_SETSIZE && count < MAX_THREADS; ++c)
+            if (CPU_ISSET(c, &allowed_)) {
+                if (c == mine)
+                    here = count;
+                cpus[count++] = c;
+            }
+    }
+    if (count < 2)
+        return grow(n, work, arg);
+    if (n > MAX_THREADS)
+        n = MAX_THREADS;
+    work_ = work;
+    arg_ = arg;
+    while (size_ < n) {
+        // A processor taken from the process meanwhile: anywhere, then.
+        if (!sys::start_thread_on(threads_[size_], seat, this, cpus[(here + 1 + size_) % count]) &&
+            !sys::start_thread(threads_[size_], seat, this))
+            return false;
+        ++size_;
+    }
+    return true;
+}
+#else
+bool Team::spread(unsigned n, Work work, void* arg) noexcept { return grow(n, work, arg); }
+#endif
+
 void Team::join() noexcept
 {
     for (unsigned i = 0; i < size_; ++i)

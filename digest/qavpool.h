@@ -9,6 +9,9 @@
 #include <cstddef>
 
 #include <pthread.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace qav {
 
@@ -34,13 +37,27 @@ public:
     // Starts threads on work(arg) until the team has n (MAX_THREADS at
     // most) or the system gives no more: false when it refused one.
     bool grow(unsigned n, Work work, void* arg) noexcept;
+    // The same for a team that has none, for work that wants every thread
+    // at once: on Linux each thread begins on a processor of its own, the
+    // next ones the process may run on after the caller's, and may then
+    // run on any of them. Left to itself the kernel may queue a new thread
+    // on its creator's processor, where it waits for the creator or takes
+    // its place, until the load is next balanced.
+    bool spread(unsigned n, Work work, void* arg) noexcept;
     // Waits for every thread of the team to end.
     void join() noexcept;
     unsigned size() const noexcept { return size_; }
 
 private:
+    static void* seat(void* team) noexcept;
+
     pthread_t threads_[MAX_THREADS];
     unsigned size_ = 0;
+#if defined(__linux__)
+    Work work_ = nullptr;
+    void* arg_ = nullptr;
+    cpu_set_t allowed_;  // the processors the process may run on
+#endif
 };
 
 // Waits on `cond` (its mutex `lock` held) for at most `ns` nanoseconds, so

@@ -37,6 +37,10 @@ long read_at(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t at) noexcep
 void reserve_descriptors(std::size_t count) noexcept;
 // Starts fn(arg) on a thread of its own that takes no signals; false if none could be had.
 bool start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcept;
+#if defined(__linux__)
+// The same, the thread made to begin on processor `cpu` alone.
+bool start_thread_on(pthread_t& thread, void* (*fn)(void*), void* arg, int cpu) noexcept;
+#endif
 // Standard input made to give its bytes as they are, and put back.
 int stdin_binary() noexcept;
 void stdin_restore(int mode) noexcept;

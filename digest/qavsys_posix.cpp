@@ -10,6 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -72,6 +75,26 @@ bool sys::start_thread(pthread_t& thread, void* (*fn)(void*), void* arg) noexcep
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return started;
 }
+
+#if defined(__linux__)
+bool sys::start_thread_on(pthread_t& thread, void* (*fn)(void*), void* arg, int cpu) noexcept
+{
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return false;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pthread_attr_setaffinity_np(&attr, sizeof one, &one);
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const bool started = pthread_create(&thread, &attr, fn, arg) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    pthread_attr_destroy(&attr);
+    return started;
+}
+#endif
 
 int sys::stdin_binary() noexcept { return 0; }
 void sys::stdin_restore(int) noexcept {}

@@ -1,12 +1,14 @@
 // Large files of BLAKE3 and the CRCs, read in segments by many threads:
 // the CRC shift against straight CRCs, the algorithms' segment joins
-// against update, and whole files around the segment sizes and the size
-// the reader splits from, on 1, 2, 3 and many threads, against b3sum,
+// against update, where the reader's threads and segment sizes change,
+// and whole files around those sizes and the size the reader splits
+// from, on 1, 2, 3 and many threads and on one processor, against b3sum,
 // cksum and zlib.
 #include "reference.h"
 
 #include "digest/qavmd.h"
 #include "digest/qavbatch.h"
+#include "digest/qavblake3.h"
 #include "digest/qavfile.h"
 #include "engine/qavcrc.h"
 #include "engine/qavcrc_shift.h"
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <fcntl.h>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,10 +166,62 @@ std::string reference(const SplitCase& c, std::size_t bytes, const std::vector<s
     return hex(raw.data(), raw.size()) + hex(count, 8);
 }
 
-// Files just below, at and past the size the reader splits from, whole
-// segments with and without a tail, a tail within a chunk, and a
-// descriptor read from an offset: the reference's digest on every number
-// of threads (one: the caller alone), and the descriptor left at the end.
+// Where a file's shape changes, and one byte either side: the threads it
+// is given (one for each THREAD_BYTES, up to those asked for and
+// MAX_THREADS) and its segments' size (the largest power of two from
+// MIN_SEGMENT to SEGMENT that gives each thread SEGMENTS_PER_THREAD of
+// them). The files of the test after this one are cut at these sizes.
+constexpr std::uint64_t kMoreThreads = 3 * qav::THREAD_BYTES;                             // 2 threads, then 3
+constexpr std::uint64_t kLongerSegments = qav::SEGMENTS_PER_THREAD * 2 * qav::MIN_SEGMENT;  // one thread's first doubling
+constexpr std::uint64_t kLongestSegments = qav::SEGMENTS_PER_THREAD * qav::SEGMENT;         // one thread's last
+
+TEST(SplitShape, ChangesAtEachBoundary)
+{
+    using qav::MIN_SEGMENT, qav::SEGMENT, qav::SPLIT_FROM, qav::MAX_THREADS;
+    static_assert(qav::SPLIT_FROM == qav::THREAD_BYTES && MIN_SEGMENT * 4 == SEGMENT,
+                  "the table below is written for these");
+    struct Case {
+        std::uint64_t size;
+        unsigned asked;
+        std::size_t segment;
+        unsigned threads;
+    };
+    const Case cases[] = {
+        {SPLIT_FROM, 1, MIN_SEGMENT, 1},
+        {SPLIT_FROM, 64, MIN_SEGMENT, 1},
+        {2 * SPLIT_FROM - 1, 64, MIN_SEGMENT, 1},
+        {2 * SPLIT_FROM, 64, MIN_SEGMENT, 2},
+        {kMoreThreads - 1, 64, MIN_SEGMENT, 2},
+        {kMoreThreads, 64, MIN_SEGMENT, 3},
+        {kMoreThreads + 1, 64, MIN_SEGMENT, 3},
+        {kMoreThreads, 2, MIN_SEGMENT, 2},
+        {kLongerSegments - 1, 1, MIN_SEGMENT, 1},
+        {kLongerSegments, 1, 2 * MIN_SEGMENT, 1},
+        {kLongerSegments + 1, 1, 2 * MIN_SEGMENT, 1},
+        {kLongestSegments - 1, 1, SEGMENT / 2, 1},
+        {kLongestSegments, 1, SEGMENT, 1},
+        {kLongestSegments + 1, 1, SEGMENT, 1},
+        {2 * kLongerSegments - 1, 2, MIN_SEGMENT, 2},
+        {2 * kLongerSegments, 2, 2 * MIN_SEGMENT, 2},
+        {kLongestSegments, 2, SEGMENT / 2, 2},
+        {std::uint64_t{1} << 40, 1, SEGMENT, 1},
+        {std::uint64_t{1} << 40, 1000, SEGMENT, MAX_THREADS},
+        {std::uint64_t{1} << 28, 255, MIN_SEGMENT, 255},
+        {std::uint64_t{1} << 30, 255, SEGMENT / 2, 255},
+        {std::uint64_t{100} << 20, 255, MIN_SEGMENT, 100},
+    };
+    for (const Case& c : cases) {
+        const qav::SplitShape got = qav::split_shape(c.size, c.asked);
+        EXPECT_EQ(got.threads, c.threads) << c.size << " bytes, " << c.asked << " threads asked for";
+        EXPECT_EQ(got.segment, c.segment) << c.size << " bytes, " << c.asked << " threads asked for";
+    }
+}
+
+// Files just below, at and past the size the reader splits from and the
+// sizes where its threads and segments change, whole segments with and
+// without a tail, a tail within a chunk, and a descriptor read from an
+// offset: the reference's digest on every number of threads (one: the
+// caller alone), and the descriptor left at the end.
 TEST_F(SegmentedFiles, EveryThreadCountGivesTheReferenceDigest)
 {
     using qav::SEGMENT, qav::SPLIT_FROM;
@@ -178,7 +233,16 @@ TEST_F(SegmentedFiles, EveryThreadCountGivesTheReferenceDigest)
                           {SPLIT_FROM + 1, 0},
                           {SPLIT_FROM + 5 * SEGMENT + 1023, 0},
                           {SPLIT_FROM + 2 * SEGMENT - 1, 0},
-                          {SPLIT_FROM + 3 * SEGMENT + 777, 3 * SEGMENT / 2 + 5}};
+                          {SPLIT_FROM + 3 * SEGMENT + 777, 3 * SEGMENT / 2 + 5},
+                          {kMoreThreads - 1, 0},
+                          {kMoreThreads, 0},
+                          {kMoreThreads + 1, 0},
+                          {kLongerSegments - 1, 0},
+                          {kLongerSegments, 0},
+                          {kLongerSegments + 1, 0},
+                          {kLongestSegments - 1, 0},
+                          {kLongestSegments, 0},
+                          {kLongestSegments + 1, 0}};
     const unsigned many = qav::processors() + 3;
     for (const Size& z : sizes) {
         const std::vector<std::uint8_t> data = ref::pattern(z.size, static_cast<std::uint32_t>(z.size));
@@ -213,5 +277,57 @@ TEST_F(SegmentedFiles, EveryThreadCountGivesTheReferenceDigest)
         }
     }
 }
+
+#if defined(__linux__)
+// A caller held to one processor, as in a container given one core: the
+// threads it asks for all start there (none is placed on a processor of
+// its own), and the digest is the same.
+TEST_F(SegmentedFiles, OneProcessorStillTakesEveryThread)
+{
+    struct Pinned {
+        cpu_set_t was;
+        bool held = false;
+        ~Pinned()
+        {
+            if (held)
+                sched_setaffinity(0, sizeof was, &was);
+        }
+    } pin;
+    ASSERT_EQ(sched_getaffinity(0, sizeof pin.was, &pin.was), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    pin.held = true;
+    const std::vector<std::uint8_t> data = ref::pattern(kMoreThreads + 1, 5);
+    const std::string path = dir + "/one";
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        close(fd);
+    }
+    for (const SplitCase& c : kSplit) {
+        std::size_t bytes = 0;
+        const qav::Algorithm& a = algorithm(c, bytes);
+        const int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        qav::Stream s;
+        begin(a, c, bytes, s);
+        const int err = qav::digest_into(a, fd, s, 4);
+        close(fd);
+        ASSERT_EQ(err, 0) << c.name;
+        std::uint8_t got[qav::MAX_OUT];
+        a.final(s, got);
+        EXPECT_EQ(hex(got, bytes + (qav::counted(a.form) ? 8 : 0)), reference(c, bytes, data, 0))
+            << c.name << (c.keyed ? " keyed" : "") << ", 4 threads on one processor";
+    }
+    // The tree over bytes in memory starts its threads the same way.
+    const std::vector<std::uint8_t> big = ref::pattern(std::size_t{8} << 20, 6);
+    std::uint8_t d[32];
+    qav::blake3::hash(big.data(), big.size(), d, 32, 4);
+    EXPECT_EQ(hex(d, 32), ref::blake3_ref(big.data(), big.size(), 32)) << "8 MiB in memory, 4 threads on one processor";
+}
+#endif
 
 }  // namespace
