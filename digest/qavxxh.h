@@ -168,8 +168,9 @@ inline void xxh3_long(const std::uint8_t* p, std::size_t n, std::uint64_t* acc) 
 {
     std::memcpy(acc, x::XXH3_INIT, sizeof x::XXH3_INIT);
     const std::size_t whole = (n - 1) / x::BLOCK;
-    engine::Xxh3::compress(acc, p, whole);
-    x::xxh3_long_end<engine::Xxh3>(acc, p + n, n - whole * x::BLOCK);
+    if (whole != 0)
+        engine::Xxh3::compress(acc, p, whole);
+    engine::Xxh3::end(acc, p + n, n - whole * x::BLOCK);
 }
 
 // A stream's accumulators at its end; false where its input is short
@@ -180,7 +181,7 @@ inline bool xxh3_end(const Xxh3Stream& k, std::uint64_t* acc) noexcept
         return false;
     std::memcpy(acc, k.acc, sizeof k.acc);
     const std::size_t fill = xxh3_fill(k.total);
-    x::xxh3_long_end<engine::Xxh3>(acc, k.buf + x::STRIPE + fill, fill);
+    engine::Xxh3::end(acc, k.buf + x::STRIPE + fill, fill);
     return true;
 }
 
@@ -191,22 +192,29 @@ inline void put128(x::U128 h, std::uint8_t* out) noexcept
     store_be64(out + 8, h.lo);
 }
 
-inline std::uint64_t xxh3_64_of(const std::uint8_t* p, std::size_t n) noexcept
+// The long inputs out of line, so that a short one's call sets up no frame
+// for them.
+[[gnu::noinline]] inline std::uint64_t xxh3_64_long(const std::uint8_t* p, std::size_t n) noexcept
 {
-    if (n <= x::MIDSIZE_MAX)
-        return x::xxh3_64_short(p, n);
     alignas(64) std::uint64_t acc[8];
     xxh3_long(p, n, acc);
     return x::xxh3_64_merge(acc, n);
 }
-
-inline x::U128 xxh3_128_of(const std::uint8_t* p, std::size_t n) noexcept
+[[gnu::noinline]] inline x::U128 xxh3_128_long(const std::uint8_t* p, std::size_t n) noexcept
 {
-    if (n <= x::MIDSIZE_MAX)
-        return x::xxh3_128_short(p, n);
     alignas(64) std::uint64_t acc[8];
     xxh3_long(p, n, acc);
     return x::xxh3_128_merge(acc, n);
+}
+
+QAV_INLINE std::uint64_t xxh3_64_of(const std::uint8_t* p, std::size_t n) noexcept
+{
+    return n <= x::MIDSIZE_MAX ? x::xxh3_64_short(p, n) : xxh3_64_long(p, n);
+}
+
+QAV_INLINE x::U128 xxh3_128_of(const std::uint8_t* p, std::size_t n) noexcept
+{
+    return n <= x::MIDSIZE_MAX ? x::xxh3_128_short(p, n) : xxh3_128_long(p, n);
 }
 
 template <bool Wide>
@@ -223,13 +231,38 @@ void xxh3_final(Stream& s, std::uint8_t* out) noexcept
         put64(long_input ? x::xxh3_64_merge(acc, k.total) : x::xxh3_64_short(block, n), out);
 }
 
+// Past 128 bytes, out of line: the shorter inputs then run with no frame.
+template <bool Wide>
+[[gnu::noinline]] void xxh3_digest_more(const std::uint8_t* p, std::size_t n, std::uint8_t* out) noexcept
+{
+    if constexpr (Wide)
+        put128(n <= x::MIDSIZE_MAX ? x::xxh3_128_mid(p, n) : xxh3_128_long(p, n), out);
+    else
+        put64(n <= x::MIDSIZE_MAX ? x::xxh3_64_mid(p, n) : xxh3_64_long(p, n), out);
+}
+
+// To 16 bytes, out of line too: what is left inline, 17 to 128 bytes, then
+// needs no register saved.
+template <bool Wide>
+[[gnu::noinline]] void xxh3_digest_tiny(const std::uint8_t* p, std::size_t n, std::uint8_t* out) noexcept
+{
+    if constexpr (Wide)
+        put128(x::xxh3_128_short(p, n), out);
+    else
+        put64(x::xxh3_64_short(p, n), out);
+}
+
 template <bool Wide>
 void xxh3_digest(const std::uint8_t* p, std::size_t n, std::size_t, std::uint8_t* out) noexcept
 {
+    if (n > 128)
+        return xxh3_digest_more<Wide>(p, n, out);
+    if (n <= 16)
+        return xxh3_digest_tiny<Wide>(p, n, out);
     if constexpr (Wide)
-        put128(xxh3_128_of(p, n), out);
+        put128(x::xxh3_128_short(p, n), out);
     else
-        put64(xxh3_64_of(p, n), out);
+        put64(x::xxh3_64_short(p, n), out);
 }
 
 // In a context: the byte count (8 bytes), the eight accumulators, the 64

@@ -6,30 +6,6 @@ namespace qav::engine {
 
 using namespace xxh;
 
-void Xxh32::compress(std::uint32_t* acc, const std::uint8_t* p, std::size_t n) noexcept
-{
-    std::uint32_t v0 = acc[0], v1 = acc[1], v2 = acc[2], v3 = acc[3];
-    for (; n > 0; --n, p += 16) {
-        v0 = xxh32_round(v0, load_le32(p));
-        v1 = xxh32_round(v1, load_le32(p + 4));
-        v2 = xxh32_round(v2, load_le32(p + 8));
-        v3 = xxh32_round(v3, load_le32(p + 12));
-    }
-    acc[0] = v0, acc[1] = v1, acc[2] = v2, acc[3] = v3;
-}
-
-void Xxh64::compress(std::uint64_t* acc, const std::uint8_t* p, std::size_t n) noexcept
-{
-    std::uint64_t v0 = acc[0], v1 = acc[1], v2 = acc[2], v3 = acc[3];
-    for (; n > 0; --n, p += 32) {
-        v0 = xxh64_round(v0, load_le64(p));
-        v1 = xxh64_round(v1, load_le64(p + 8));
-        v2 = xxh64_round(v2, load_le64(p + 16));
-        v3 = xxh64_round(v3, load_le64(p + 24));
-    }
-    acc[0] = v0, acc[1] = v1, acc[2] = v2, acc[3] = v3;
-}
-
 namespace {
 
 QAV_INLINE void stripe(std::uint64_t* acc, const std::uint8_t* p, const std::uint8_t* secret) noexcept
@@ -44,11 +20,12 @@ QAV_INLINE void stripe(std::uint64_t* acc, const std::uint8_t* p, const std::uin
 
 }  // namespace
 
-void xxh3::stripes_portable(std::uint64_t* acc, const std::uint8_t* p, std::size_t n,
-                            const std::uint8_t* secret) noexcept
+void xxh3::end_portable(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept
 {
-    for (std::size_t s = 0; s < n; ++s)
-        stripe(acc, p + STRIPE * s, secret + 8 * s);
+    const std::uint8_t* p = end - last;
+    for (std::size_t s = 0; s < (last - 1) / STRIPE; ++s)
+        stripe(acc, p + STRIPE * s, SECRET + 8 * s);
+    stripe(acc, end - STRIPE, SECRET + LAST_STRIPE_AT);
 }
 
 void xxh3::compress_portable(std::uint64_t* acc, const std::uint8_t* blocks, std::size_t nblocks) noexcept
@@ -69,16 +46,16 @@ void xxh3::compress_portable(std::uint64_t* acc, const std::uint8_t* blocks, std
 namespace {
 constexpr Variant<Xxh3Fns> XXH3_VARIANTS[] = {
 #if defined(QAV_X86)
-    {{xxh3::compress_avx512, xxh3::stripes_avx512}, "xxh3_avx512", cpu::AVX512},
-    {{xxh3::compress_avx2, xxh3::stripes_avx2}, "xxh3_avx2", cpu::AVX2},
+    {{xxh3::compress_avx512, xxh3::end_avx512}, "xxh3_avx512", cpu::AVX512},
+    {{xxh3::compress_avx2, xxh3::end_avx2}, "xxh3_avx2", cpu::AVX2},
 #if defined(__SSE2__)
-    {{xxh3::compress_sse2, xxh3::stripes_sse2}, "xxh3_sse2", 0},
+    {{xxh3::compress_sse2, xxh3::end_sse2}, "xxh3_sse2", 0},
 #endif
 #endif
 #if defined(QAV_ARM64) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    {{xxh3::compress_neon, xxh3::stripes_neon}, "xxh3_neon", 0},
+    {{xxh3::compress_neon, xxh3::end_neon}, "xxh3_neon", 0},
 #endif
-    {{xxh3::compress_portable, xxh3::stripes_portable}, "xxh3_portable", 0},
+    {{xxh3::compress_portable, xxh3::end_portable}, "xxh3_portable", 0},
 };
 }  // namespace
 

@@ -64,26 +64,14 @@ inline constexpr std::uint64_t XXH64_INIT[4] = {P64_1 + P64_2, P64_2, 0, 0u - P6
 
 }  // namespace xxh
 
-// XXH32's lanes after whole 16-byte stripes.
-struct Xxh32 {
-    using Word = std::uint32_t;
-    static constexpr std::size_t STATE_WORDS = 4, BLOCK = 16;
-    static void compress(Word* acc, const std::uint8_t* stripes, std::size_t n) noexcept;
-};
 
-// XXH64's lanes after whole 32-byte stripes.
-struct Xxh64 {
-    using Word = std::uint64_t;
-    static constexpr std::size_t STATE_WORDS = 4, BLOCK = 32;
-    static void compress(Word* acc, const std::uint8_t* stripes, std::size_t n) noexcept;
-};
-
-// What an XXH3 variant does: whole blocks, and n stripes (fewer than a
-// block's) with the secret from `secret` on, 8 bytes further each stripe,
-// unscrambled.
+// What an XXH3 variant does: whole blocks; and a long input's end, its
+// last block (whole or not, `last` bytes, 1 to 1024, ending at end, with
+// the 64 bytes before end readable): the whole stripes but the last
+// unscrambled, then the 64 bytes before end with the secret from byte 121.
 struct Xxh3Fns {
     void (*compress)(std::uint64_t* acc, const std::uint8_t* blocks, std::size_t nblocks) noexcept;
-    void (*stripes)(std::uint64_t* acc, const std::uint8_t* p, std::size_t n, const std::uint8_t* secret) noexcept;
+    void (*end)(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept;
 };
 
 struct Xxh3 {
@@ -95,36 +83,27 @@ struct Xxh3 {
     {
         chosen->compress(acc, blocks, nblocks);
     }
-    static void stripes(Word* acc, const std::uint8_t* p, std::size_t n, const std::uint8_t* secret) noexcept
-    {
-        chosen->stripes(acc, p, n, secret);
-    }
+    static void end(Word* acc, const std::uint8_t* end, std::size_t last) noexcept { chosen->end(acc, end, last); }
 };
 
 namespace xxh3 {
 void compress_portable(std::uint64_t* acc, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_xxh3_portable");
-void stripes_portable(std::uint64_t* acc, const std::uint8_t* p, std::size_t n, const std::uint8_t* secret) noexcept
-    __asm__("qav_xxh3_portable_stripes");
+void end_portable(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept __asm__("qav_xxh3_portable_end");
 void compress_sse2(std::uint64_t* acc, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_xxh3_sse2");
-void stripes_sse2(std::uint64_t* acc, const std::uint8_t* p, std::size_t n, const std::uint8_t* secret) noexcept
-    __asm__("qav_xxh3_sse2_stripes");
+void end_sse2(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept __asm__("qav_xxh3_sse2_end");
 void compress_avx2(std::uint64_t* acc, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_xxh3_avx2");
-void stripes_avx2(std::uint64_t* acc, const std::uint8_t* p, std::size_t n, const std::uint8_t* secret) noexcept
-    __asm__("qav_xxh3_avx2_stripes");
+void end_avx2(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept __asm__("qav_xxh3_avx2_end");
 void compress_avx512(std::uint64_t* acc, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_xxh3_avx512");
-void stripes_avx512(std::uint64_t* acc, const std::uint8_t* p, std::size_t n, const std::uint8_t* secret) noexcept
-    __asm__("qav_xxh3_avx512_stripes");
+void end_avx512(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept __asm__("qav_xxh3_avx512_end");
 void compress_neon(std::uint64_t* acc, const std::uint8_t* blocks, std::size_t nblocks) noexcept
     __asm__("qav_xxh3_neon");
-void stripes_neon(std::uint64_t* acc, const std::uint8_t* p, std::size_t n, const std::uint8_t* secret) noexcept
-    __asm__("qav_xxh3_neon_stripes");
+void end_neon(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept __asm__("qav_xxh3_neon_end");
 }  // namespace xxh3
 
-// The finishing steps and the short inputs, shared by every variant.
 namespace xxh {
 
 QAV_INLINE std::uint32_t xxh32_round(std::uint32_t acc, std::uint32_t in) noexcept
@@ -136,9 +115,49 @@ QAV_INLINE std::uint64_t xxh64_round(std::uint64_t acc, std::uint64_t in) noexce
     return rotl64(acc + in * P64_2, 31) * P64_1;
 }
 
+}  // namespace xxh
+
+// XXH32's lanes after whole 16-byte stripes; inlined where it is used, as
+// short inputs feel a call.
+struct Xxh32 {
+    using Word = std::uint32_t;
+    static constexpr std::size_t STATE_WORDS = 4, BLOCK = 16;
+    static QAV_INLINE void compress(Word* acc, const std::uint8_t* p, std::size_t n) noexcept
+    {
+        Word v0 = acc[0], v1 = acc[1], v2 = acc[2], v3 = acc[3];
+        for (; n > 0; --n, p += 16) {
+            v0 = xxh::xxh32_round(v0, load_le32(p));
+            v1 = xxh::xxh32_round(v1, load_le32(p + 4));
+            v2 = xxh::xxh32_round(v2, load_le32(p + 8));
+            v3 = xxh::xxh32_round(v3, load_le32(p + 12));
+        }
+        acc[0] = v0, acc[1] = v1, acc[2] = v2, acc[3] = v3;
+    }
+};
+
+// XXH64's lanes after whole 32-byte stripes.
+struct Xxh64 {
+    using Word = std::uint64_t;
+    static constexpr std::size_t STATE_WORDS = 4, BLOCK = 32;
+    static QAV_INLINE void compress(Word* acc, const std::uint8_t* p, std::size_t n) noexcept
+    {
+        Word v0 = acc[0], v1 = acc[1], v2 = acc[2], v3 = acc[3];
+        for (; n > 0; --n, p += 32) {
+            v0 = xxh::xxh64_round(v0, load_le64(p));
+            v1 = xxh::xxh64_round(v1, load_le64(p + 8));
+            v2 = xxh::xxh64_round(v2, load_le64(p + 16));
+            v3 = xxh::xxh64_round(v3, load_le64(p + 24));
+        }
+        acc[0] = v0, acc[1] = v1, acc[2] = v2, acc[3] = v3;
+    }
+};
+
+// The finishing steps and the short inputs, shared by every variant.
+namespace xxh {
+
 // XXH32 of `total` bytes, whose lanes have taken every whole stripe, the
 // last total % 16 bytes at tail.
-inline std::uint32_t xxh32_final(const std::uint32_t* v, std::uint64_t total, const std::uint8_t* tail) noexcept
+QAV_INLINE std::uint32_t xxh32_final(const std::uint32_t* v, std::uint64_t total, const std::uint8_t* tail) noexcept
 {
     std::uint32_t h = total >= 16 ? rotl32(v[0], 1) + rotl32(v[1], 7) + rotl32(v[2], 12) + rotl32(v[3], 18) : P32_5;
     h += static_cast<std::uint32_t>(total);
@@ -164,7 +183,7 @@ QAV_INLINE std::uint64_t xxh64_avalanche(std::uint64_t h) noexcept
 }
 
 // XXH64 likewise, over 32-byte stripes.
-inline std::uint64_t xxh64_final(const std::uint64_t* v, std::uint64_t total, const std::uint8_t* tail) noexcept
+QAV_INLINE std::uint64_t xxh64_final(const std::uint64_t* v, std::uint64_t total, const std::uint8_t* tail) noexcept
 {
     std::uint64_t h;
     if (total >= 32) {
@@ -235,36 +254,43 @@ QAV_INLINE std::uint64_t mix16(const std::uint8_t* p, std::size_t at, std::uint6
     return fold64(load_le64(p) ^ (sec(at) + seed), load_le64(p + 8) ^ (sec(at + 8) - seed));
 }
 
+// XXH3-64 of n bytes, n from 129 to 240: out of line, so that the
+// shorter inputs' calls set up no frame for its loop.
+[[gnu::noinline]] inline std::uint64_t xxh3_64_mid(const std::uint8_t* p, std::size_t n) noexcept
+{
+    std::uint64_t acc = n * P64_1;
+    for (std::size_t i = 0; i < 8; ++i)
+        acc += mix16(p + 16 * i, 16 * i);
+    acc = avalanche(acc);
+    for (std::size_t i = 8; i < n / 16; ++i)
+        acc += mix16(p + 16 * i, 16 * (i - 8) + 3);
+    acc += mix16(p + n - 16, 136 - 17);
+    return avalanche(acc);
+}
+
 // XXH3-64 of n bytes, n at most 240.
-inline std::uint64_t xxh3_64_short(const std::uint8_t* p, std::size_t n) noexcept
+QAV_INLINE std::uint64_t xxh3_64_short(const std::uint8_t* p, std::size_t n) noexcept
 {
     const std::uint64_t len = n;
-    if (n > 128) {
-        std::uint64_t acc = len * P64_1;
-        for (std::size_t i = 0; i < 8; ++i)
-            acc += mix16(p + 16 * i, 16 * i);
-        acc = avalanche(acc);
-        for (std::size_t i = 8; i < n / 16; ++i)
-            acc += mix16(p + 16 * i, 16 * (i - 8) + 3);
-        acc += mix16(p + n - 16, 136 - 17);
-        return avalanche(acc);
-    }
+    if (n > 128)
+        return xxh3_64_mid(p, n);
     if (n > 16) {
+        // Each pair added as it comes (the empty asm keeps the sum in one
+        // register): fewer registers live, none to save on the way in.
         std::uint64_t acc = len * P64_1;
         if (n > 32) {
             if (n > 64) {
                 if (n > 96) {
-                    acc += mix16(p + 48, 96);
-                    acc += mix16(p + n - 64, 112);
+                    acc += mix16(p + 48, 96) + mix16(p + n - 64, 112);
+                    __asm__("" : "+r"(acc));
                 }
-                acc += mix16(p + 32, 64);
-                acc += mix16(p + n - 48, 80);
+                acc += mix16(p + 32, 64) + mix16(p + n - 48, 80);
+                __asm__("" : "+r"(acc));
             }
-            acc += mix16(p + 16, 32);
-            acc += mix16(p + n - 32, 48);
+            acc += mix16(p + 16, 32) + mix16(p + n - 32, 48);
+            __asm__("" : "+r"(acc));
         }
-        acc += mix16(p, 0);
-        acc += mix16(p + n - 16, 16);
+        acc += mix16(p, 0) + mix16(p + n - 16, 16);
         return avalanche(acc);
     }
     if (n > 8) {
@@ -300,21 +326,26 @@ QAV_INLINE U128 xxh128_mid_end(U128 acc, std::uint64_t len) noexcept
     return {avalanche(lo), 0 - avalanche(hi)};
 }
 
+// XXH3-128 of n bytes, n from 129 to 240, out of line likewise.
+[[gnu::noinline]] inline U128 xxh3_128_mid(const std::uint8_t* p, std::size_t n) noexcept
+{
+    U128 acc{n * P64_1, 0};
+    for (std::size_t i = 0; i < 4; ++i)
+        mix32(acc, p + 32 * i, p + 32 * i + 16, 32 * i);
+    acc.lo = avalanche(acc.lo);
+    acc.hi = avalanche(acc.hi);
+    for (std::size_t i = 4; i < n / 32; ++i)
+        mix32(acc, p + 32 * i, p + 32 * i + 16, 3 + 32 * (i - 4));
+    mix32(acc, p + n - 16, p + n - 32, 136 - 17 - 16, 0);
+    return xxh128_mid_end(acc, n);
+}
+
 // XXH3-128 of n bytes, n at most 240.
-inline U128 xxh3_128_short(const std::uint8_t* p, std::size_t n) noexcept
+QAV_INLINE U128 xxh3_128_short(const std::uint8_t* p, std::size_t n) noexcept
 {
     const std::uint64_t len = n;
-    if (n > 128) {
-        U128 acc{len * P64_1, 0};
-        for (std::size_t i = 0; i < 4; ++i)
-            mix32(acc, p + 32 * i, p + 32 * i + 16, 32 * i);
-        acc.lo = avalanche(acc.lo);
-        acc.hi = avalanche(acc.hi);
-        for (std::size_t i = 4; i < n / 32; ++i)
-            mix32(acc, p + 32 * i, p + 32 * i + 16, 3 + 32 * (i - 4));
-        mix32(acc, p + n - 16, p + n - 32, 136 - 17 - 16, 0);
-        return xxh128_mid_end(acc, len);
-    }
+    if (n > 128)
+        return xxh3_128_mid(p, n);
     if (n > 16) {
         U128 acc{len * P64_1, 0};
         if (n > 32) {
@@ -366,16 +397,6 @@ inline std::uint64_t merge_accs(const std::uint64_t* acc, std::size_t at, std::u
     for (std::size_t i = 0; i < 4; ++i)
         start += fold64(acc[2 * i] ^ sec(at + 16 * i), acc[2 * i + 1] ^ sec(at + 16 * i + 8));
     return avalanche(start);
-}
-
-// A long input's end (more than 240 bytes): acc has taken every block but
-// the last, whole or not, which is the `last` bytes (1 to BLOCK) ending at
-// end; the 64 bytes before end are readable.
-template <class E>
-QAV_INLINE void xxh3_long_end(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept
-{
-    E::stripes(acc, end - last, (last - 1) / STRIPE, SECRET);
-    E::stripes(acc, end - STRIPE, 1, SECRET + LAST_STRIPE_AT);
 }
 
 inline std::uint64_t xxh3_64_merge(const std::uint64_t* acc, std::uint64_t len) noexcept

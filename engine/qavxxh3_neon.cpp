@@ -34,9 +34,9 @@ void compress_neon(std::uint64_t* acc, const std::uint8_t* blocks, std::size_t n
     Xxh3Vec<Ops>::blocks(acc, blocks, nblocks);
 }
 
-void stripes_neon(std::uint64_t* acc, const std::uint8_t* p, std::size_t n, const std::uint8_t* secret) noexcept
+void end_neon(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept
 {
-    Xxh3Vec<Ops>::stripes(acc, p, n, secret);
+    Xxh3Vec<Ops>::end(acc, end, last);
 }
 
 }  // namespace qav::engine::xxh3

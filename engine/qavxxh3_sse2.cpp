@@ -33,10 +33,9 @@ __attribute__((target("sse2"))) void compress_sse2(std::uint64_t* acc, const std
     Xxh3Vec<Ops>::blocks(acc, blocks, nblocks);
 }
 
-__attribute__((target("sse2"))) void stripes_sse2(std::uint64_t* acc, const std::uint8_t* p, std::size_t n,
-                                                    const std::uint8_t* secret) noexcept
+__attribute__((target("sse2"))) void end_sse2(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept
 {
-    Xxh3Vec<Ops>::stripes(acc, p, n, secret);
+    Xxh3Vec<Ops>::end(acc, end, last);
 }
 
 }  // namespace qav::engine::xxh3

@@ -61,13 +61,14 @@ struct Xxh3Vec {
         put(acc, v);
     }
 
-    static QAV_INLINE void stripes(std::uint64_t* acc, const std::uint8_t* p, std::size_t n,
-                                   const std::uint8_t* secret) noexcept
+    static QAV_INLINE void end(std::uint64_t* acc, const std::uint8_t* end, std::size_t last) noexcept
     {
         V v[N];
         get(v, acc);
-        for (std::size_t s = 0; s < n; ++s)
-            stripe(v, p + xxh::STRIPE * s, secret + 8 * s);
+        const std::uint8_t* p = end - last;
+        for (std::size_t s = 0; s < (last - 1) / xxh::STRIPE; ++s)
+            stripe(v, p + xxh::STRIPE * s, xxh::SECRET + 8 * s);
+        stripe(v, end - xxh::STRIPE, xxh::SECRET + xxh::LAST_STRIPE_AT);
         put(acc, v);
     }
 };
