@@ -151,6 +151,10 @@ struct Algorithm {
     const LaneDriver* lanes = nullptr;
     // How its digest of a long file is shared among threads; null where it cannot be.
     const Split* split = nullptr;
+    // Whether its digest outruns a read() from the page cache: a file is then
+    // read on the caller's thread alone, its pieces still in that core's
+    // cache when they are digested, with no read-ahead thread to hand over to.
+    bool outruns_reads = false;
 };
 
 // Every algorithm, Descriptions' order: the default (MD5) first.

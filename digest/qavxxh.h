@@ -323,7 +323,8 @@ constexpr Algorithm row_with(void (*init)(Stream&, std::size_t) noexcept,
             .hmac = false,
             .keyed_init = nullptr,
             .lanes = nullptr,
-            .split = nullptr};
+            .split = nullptr,
+            .outruns_reads = true};
 }
 
 }  // namespace xxh_family
