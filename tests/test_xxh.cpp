@@ -227,8 +227,7 @@ TEST(Xxh, TheCodecRefusesStatesNoStreamReaches)
         a.codec->encode(s, bytes.data());
         qav::Stream back;
         ASSERT_TRUE(a.codec->decode(bytes.data(), back)) << c.name << " after " << c.n;
-        std::uint64_t total = 0;
-        std::memcpy(&total, bytes.data(), 8);  // little-endian on the machines this runs on
+        std::uint64_t total = qav::load_le64(bytes.data());
         if (c.change == 1)
             bytes[8] ^= 1;
         else
