@@ -275,22 +275,30 @@ QAV_INLINE std::uint64_t xxh3_64_short(const std::uint8_t* p, std::size_t n) noe
     if (n > 128)
         return xxh3_64_mid(p, n);
     if (n > 16) {
-        // Each pair added as it comes (the empty asm keeps the sum in one
-        // register): fewer registers live, none to save on the way in.
+        // Each product folded and added as it comes (the empty asm keeps
+        // each in one register), the end reached from its own pointer:
+        // fewer registers live, none to save on the way in.
         std::uint64_t acc = len * P64_1;
+        const std::uint8_t* const e = p + n;
+        const auto add = [&acc](const std::uint8_t* q, std::size_t at) {
+            std::uint64_t v = mix16(q, at);
+            __asm__("" : "+r"(v));
+            acc += v;
+        };
         if (n > 32) {
             if (n > 64) {
                 if (n > 96) {
-                    acc += mix16(p + 48, 96) + mix16(p + n - 64, 112);
-                    __asm__("" : "+r"(acc));
+                    add(p + 48, 96);
+                    add(e - 64, 112);
                 }
-                acc += mix16(p + 32, 64) + mix16(p + n - 48, 80);
-                __asm__("" : "+r"(acc));
+                add(p + 32, 64);
+                add(e - 48, 80);
             }
-            acc += mix16(p + 16, 32) + mix16(p + n - 32, 48);
-            __asm__("" : "+r"(acc));
+            add(p + 16, 32);
+            add(e - 32, 48);
         }
-        acc += mix16(p, 0) + mix16(p + n - 16, 16);
+        add(p, 0);
+        add(e - 16, 16);
         return avalanche(acc);
     }
     if (n > 8) {
