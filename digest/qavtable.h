@@ -3,7 +3,8 @@
 // look-up of a row by name or by context tag. Each family says its
 // algorithms in a header of its own (qavmd.h: the Merkle-Damgard digests;
 // qavsha3.h: the sponges; qavblake.h: BLAKE2 and BLAKE3; qavsums.h: the
-// checksums); qavalgorithms.cpp joins their lists into the table.
+// checksums; qavxxh.h: xxHash); qavalgorithms.cpp joins their lists into
+// the table.
 #pragma once
 
 #include "qavcodec.h"
