@@ -442,7 +442,8 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
     end
     ok = 0
     sep = substr(line, hl1, 2)
-    if sep == '  ' | sep == ' *' then
+    /* xxhsum takes any character after the blank that follows the digest. */
+    if sep == '  ' | sep == ' *' | (isxxh & left(sep, 1) == ' ') then
       if verify(left(line, hl), hexd) = 0 then
         if length(line) > hl2 then ok = nonul & bsdrev \= 1
     if ok then do
@@ -589,11 +590,16 @@ drain:
    digest, as in C. */
 parseline:
   ok = -1
-  if line == '' | left(line, 1) == '#' then return
+  if line == '' | left(line, 1) == '#' then do
+    if isxxh then ok = 0          /* xxhsum counts them as malformed */
+    return
+  end
   ok = 0
   k = verify(line, '2009'x)
   if k = 0 then return
   esc = substr(line, k, 1) == '\'
+  /* xxhsum takes no leading blank and no escape. */
+  if isxxh & (k > 1 | esc) then return
   k = k + esc
   /* A tag counts only followed by a blank or "(": SHA512 is no tag of
      "SHA512/256 (". */
@@ -605,6 +611,8 @@ parseline:
       else if substr(line, k + length(t), 1) == '-' & wordpos(t, sized) > 0 then lalg = t
   end
   if wordpos(lalg, sums) > 0 then lalg = ''     /* a checksum's name is no tag */
+  /* xxhsum's bare lines are those the quick path took: any other is malformed. */
+  if isxxh & lalg == '' then return
   if lalg \== '' then do
     k = k + length(lalg)
     /* "BLAKE2b-256": a length in bits, a multiple of 8 up to the largest. */

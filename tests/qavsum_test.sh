@@ -831,6 +831,14 @@ else
         printf 'not a line\n%s  back\\slash\n' "$(xxhsum -H0 < 'back\slash' | cut -d' ' -f1)"
     } > xbad.sum
     printf '%s  abc\n' "$XA1" > xone.sum
+    # What xxhsum counts as malformed and coreutils skips or takes: blank
+    # and comment lines, leading blanks, a tab, one blank, base64. (An
+    # escaped line xxhsum 0.8.1 reads with its name a byte short; qavsum
+    # refuses it.)
+    {
+        printf '%s  abc\n\n# a comment\n %s  abc\n%s\tabc\n%s abc\n' "$XA2" "$XA2" "$XA2" "$XA2"
+        printf '%s  abc\n' "$(python3 -c 'import base64, sys; print(base64.b64encode(bytes.fromhex(sys.argv[1])).decode())' "$XA2")"
+    } > xodd.sum
     xrow=0
     xcompare() {  # xcompare H ALG ARGS [STDIN]
         xrow=$((xrow + 1))
@@ -892,6 +900,8 @@ else
 2|xxh128|-c --status x2.sum|
 2|xxh128|-c --warn xbad.sum|
 2|xxh128|-c --strict x2.sum|
+2|xxh128|-c xodd.sum|
+0|xxh32|-c --strict xodd.sum|
 1|xxh64|-c x1.sum x2.tag|
 EOF
 fi
