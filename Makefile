@@ -5,8 +5,9 @@ CMAKE_FLAGS ?=
 
 BUILD_PKGS = g++ cmake make regina-rexx libregina3-dev
 TEST_PKGS  = $(BUILD_PKGS) libgtest-dev libssl-dev zlib1g-dev libb2-dev coreutils valgrind python3 b3sum \
-             libfuse3-dev fuse3 pkg-config
-BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev zlib1g-dev libdeflate-dev libb2-dev gnuplot-nox python3 hyperfine time b3sum
+             libfuse3-dev fuse3 pkg-config libxxhash-dev xxhash
+BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev zlib1g-dev libdeflate-dev libb2-dev gnuplot-nox python3 hyperfine time b3sum \
+             libxxhash-dev xxhash
 FUZZ_PKGS  = $(TEST_PKGS) clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 # The Windows build: mingw-w64's -posix compilers, wine for the tests,

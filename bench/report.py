@@ -590,7 +590,15 @@ def main():
     # The other families' engines as dispatch chose, against their peers
     # in the same run: OpenSSL's EVP (fetched once), libb2, zlib, libdeflate.
     _, fam = run_bench("^(sha3_256|sha3_512|shake128)_(chosen|openssl)/|^b2_blake2[bs](_libb2|_openssl)?/|"
-                       "^(crc_chosen_crc32b|zlib_crc32|libdeflate_crc32)/|^blake3_chosen/")
+                       "^(crc_chosen_crc32b|zlib_crc32|libdeflate_crc32)/|^blake3_chosen/|"
+                       "^xxh_xxh(32|64|3|128)(_libxxhash(_dispatch)?)?/")
+    # libxxhash's XXH3 and XXH128 at each size by the faster of its plain
+    # call and its runtime dispatch.
+    for a in ("xxh3", "xxh128"):
+        for n in SIZES:
+            got = [fam[k] for k in (f"xxh_{a}_libxxhash/{n}", f"xxh_{a}_libxxhash_dispatch/{n}") if k in fam]
+            if got:
+                fam[f"xxh_{a}_libxxhash_best/{n}"] = max(got)
     hkeys = [k for k in keys if f"hmac_{k}/64" in hmacs]
     # The other variants, with OpenSSL's SHA extension code turned off: the
     # paths of a CPU without those extensions.
@@ -647,6 +655,7 @@ def main():
         "file_sha512": (f"{qavsum} -a sha512 {bigfile}", f"sha512sum {bigfile}"),
         "stdin_md5": (f"cat {bigfile} | {qavsum}", f"cat {bigfile} | md5sum"),
         "stdin_sha1": (f"cat {bigfile} | {qavsum} -a sha1", f"cat {bigfile} | sha1sum"),
+        "file_xxh128": (f"{qavsum} -a xxh128 {bigfile}", f"xxhsum -H2 {bigfile}"),
     }
     wall = {k: hyperfine(list(v)) for k, v in cmds.items()}
     one = one_cpu_bench(qavsum, bigfile)
@@ -732,7 +741,8 @@ def main():
                             ("file_sha1", "qavsum -a sha1, 1 GiB file / sha1sum", 0.6),
                             ("file_sha256", "qavsum -a sha256, 1 GiB file / sha256sum", 0.6),
                             ("file_sha512", "qavsum -a sha512, 1 GiB file / sha512sum", 1.0),
-                            ("stdin_sha1", "qavsum -a sha1, 1 GiB on standard input / sha1sum", 0.6)):
+                            ("stdin_sha1", "qavsum -a sha1, 1 GiB on standard input / sha1sum", 0.6),
+                            ("file_xxh128", "qavsum -a xxh128, 1 GiB file / xxhsum -H2", 1.0)):
         check(f"{what} (wall)", wall[k][0] / wall[k][1], target, above=False)
     for k in cmds:
         check(f"qavsum peak RSS, {k.replace('_', ' ')} (MiB)", rss[k], 32, above=False)
@@ -747,10 +757,21 @@ def main():
                ("BLAKE2s", "b2_blake2s", "b2_blake2s_openssl", "OpenSSL", 1.00),
                ("CRC32B", "crc_chosen_crc32b", "zlib_crc32", "zlib", 1.00),
                ("CRC32B", "crc_chosen_crc32b", "libdeflate_crc32", "libdeflate", 0.90)]
+    # xxHash as the table's row runs it (one-shot, the variant dispatch
+    # chose) against libxxhash's one-shot calls, at 64 B too.
+    xxhrows = [("XXH32", "xxh_xxh32", "xxh_xxh32_libxxhash", "libxxhash", 1.00),
+               ("XXH64", "xxh_xxh64", "xxh_xxh64_libxxhash", "libxxhash", 1.00),
+               ("XXH3-64", "xxh_xxh3", "xxh_xxh3_libxxhash_best", "libxxhash", 1.00),
+               ("XXH3-128", "xxh_xxh128", "xxh_xxh128_libxxhash_best", "libxxhash", 1.00)]
     famrows = [r for r in famrows if f"{r[1]}/64" in fam and f"{r[2]}/64" in fam]
+    xxhrows = [r for r in xxhrows if f"{r[1]}/64" in fam and f"{r[2]}/64" in fam]
     for what, ours, theirs, peer_name, target in famrows:
         for n in (16384, 1048576):
             check(f"{what} engine / {peer_name}, {n} B", ratio(f"{ours}/{n}", f"{theirs}/{n}", fam), target)
+    for what, ours, theirs, peer_name, target in xxhrows:
+        for n in (64, 16384, 1048576):
+            check(f"{what} / {peer_name}, {n} B", ratio(f"{ours}/{n}", f"{theirs}/{n}", fam), target)
+    famrows += xxhrows
     check("QAVFileDigest's reader, BLAKE3, 1 GiB file, one thread / b3sum --num-threads 1 (wall)",
           wall["b3_one"][0] / wall["b3_one"][1], 1 / 0.95, above=False)
     check("QAVFileDigest's reader, BLAKE3, 1 GiB file, all threads / b3sum (wall)",
@@ -915,7 +936,10 @@ plot {', '.join(plots)}
             "",
             "The engine dispatch chose, on the same buffers as its peer in the same",
             "run: OpenSSL's EVP with the digest fetched once and one context reused,",
-            "libb2, zlib's `crc32`, libdeflate's `libdeflate_crc32`. BLAKE3 has no",
+            "libb2, zlib's `crc32`, libdeflate's `libdeflate_crc32`, libxxhash's",
+            "`XXH32`, `XXH64`, and the faster at each size of `XXH3_64bits` and",
+            "`XXH3_64bits_dispatch` (`XXH3_128bits` and its dispatch for XXH3-128;",
+            "the xxHash rows are the table's one-shot call). BLAKE3 has no",
             "library peer here; its whole-file figures against `b3sum` are among the",
             "goals above.",
             "",
@@ -1052,7 +1076,7 @@ plot {', '.join(plots)}
         lines.append(f"| {a} | {w:,.0f} | {p:,.0f} | {r:.3f} |")
     lines += [
         "",
-        "`qavsum` against coreutils as whole commands, median wall time of 3 runs",
+        "`qavsum` against coreutils (and `xxhsum -H2`) as whole commands, median wall time of 3 runs",
         "by hyperfine, peak RSS from GNU time:",
         "",
         "| what | qavsum s | coreutils s | ratio | qavsum peak RSS MiB |",

@@ -1,9 +1,12 @@
 #!/usr/bin/regina -a
 /* qavsum: print or check MD5, MD4, SHA-1, SHA-2, SM3, RIPEMD-160, SHA-3,
-   SHAKE, BLAKE2, BLAKE3, CRC, BSD or SYSV checksums with the QAVFUNC
+   SHAKE, BLAKE2, BLAKE3, CRC, BSD, SYSV or xxHash checksums with the QAVFUNC
    function package, as md5sum, sha1sum, sha224sum, sha256sum, sha384sum,
    sha512sum, b2sum, cksum and sum of GNU coreutils and b3sum do: the same
-   options, output lines, messages and exit status. SM3 lines are those
+   options, output lines, messages and exit status. XXH32, XXH64, XXH3 and
+   XXH128 lines, and the lines -c reads for them, are those of xxhsum 0.8.1
+   (-H0, -H1, -H3, -H2): names never escaped, XXH3's BSD-style only (unless
+   --untagged), a bare line's algorithm told by its length. SM3 lines are those
    of coreutils' cksum -a sm3, RIPEMD-160 lines those of OpenBSD's cksum -a
    rmd160, SHA-3 and SHAKE lines those of later coreutils' cksum -a sha3:
    BSD-style unless --untagged. CRC, BSD and SYSV lines are those of
@@ -36,9 +39,15 @@ upper = 'ABCDEF'
    their largest length in bits; a length other than the default goes in
    the tag ("BLAKE2b-256"). */
 tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160',
-  'SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 BLAKE2b BLAKE2s BLAKE3 CRC CRC32B BSD SYSV'
-taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0 0'
-bsdonly = 'SM3 RMD160 SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256'
+  'SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 BLAKE2b BLAKE2s BLAKE3 CRC CRC32B BSD SYSV',
+  'XXH32 XXH64 XXH3 XXH128'
+taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0 0 8 16 16 32'
+bsdonly = 'SM3 RMD160 SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 XXH3'
+/* xxHash, as xxhsum prints and reads it: no escapes, and a bare line of
+   8, 16 or 32 hex digits is XXH32, XXH64 or XXH128, whatever -a says. */
+xxhs = 'XXH32 XXH64 XXH3 XXH128'
+xxhbare = 'XXH32 XXH64 XXH128'
+xxhbarelens = '8 16 32'
 sized = 'BLAKE2b BLAKE2s BLAKE3 SHAKE128 SHAKE256'
 sizedmax = '512 256 8192 8192 8192'
 sums = 'CRC CRC32B BSD SYSV'
@@ -161,6 +170,7 @@ if bits > 0 then do
   end
 end
 issum = wordpos(label, sums) > 0
+isxxh = wordpos(label, xxhs) > 0
 if issum & check then call die '--check is not supported with --algorithm={bsd,sysv,crc}'
 if b64 & raw then call badopt '--base64 and --raw are mutually exclusive'
 if \check & \untagged & wordpos(label, bsdonly) > 0 then tag = 1
@@ -273,6 +283,7 @@ else do
     end
     i = f - b0
     name = files.f
+    if isxxh & name == '-' then name = 'stdin'    /* xxhsum's name for it */
     sum = bs.i
     err = be.i
     if bn.i == '/dev/stdin' then readstdin = 1
@@ -291,7 +302,7 @@ else do
       iterate
     end
     esc = ''
-    if \zero then if verify(name, '\'nl || cr, 'M') > 0 then do
+    if \zero & \isxxh then if verify(name, '\'nl || cr, 'M') > 0 then do
       esc = '\'
       name = escaped(name)
     end
@@ -312,7 +323,7 @@ exit rc
 /* ---------------------------------------------------------------------- */
 
 /* Checks one checksum file; 1 if every listed file was read and matched. */
-checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b64c,
+checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b64c isxxh xxhbare xxhbarelens,
     status warn quiet strict ignmiss enoent sayok stdinname stdoutname stdoutgone eisdir enotdir oorexx tags taglens,
     sized sizedmax sums
   parse arg cf
@@ -410,7 +421,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
     line = substr(buf, p, e - p)
     p = e + 1
     ln = ln + 1
-    if right(line, 1) == cr then line = left(line, length(line) - 1)
+    if right(line, 1) == cr & \isxxh then line = left(line, length(line) - 1)
 
     /* Most lines: "hex  name" or "hex *name". A sized algorithm's bare
        line has the length its hex digits give (an even number of them,
@@ -423,9 +434,18 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
       hl2 = hl + 2
       hl3 = hl + 3
     end
+    if isxxh then do
+      hl = verify(line, hexd) - 1
+      if hl < 0 then hl = length(line)
+      if wordpos(hl, xxhbarelens) = 0 then hl = hl0
+      hl1 = hl + 1
+      hl2 = hl + 2
+      hl3 = hl + 3
+    end
     ok = 0
     sep = substr(line, hl1, 2)
-    if sep == '  ' | sep == ' *' then
+    /* xxhsum takes any character after the blank that follows the digest. */
+    if sep == '  ' | sep == ' *' | (isxxh & left(sep, 1) == ' ') then
       if verify(left(line, hl), hexd) = 0 then
         if length(line) > hl2 then ok = nonul & bsdrev \= 1
     if ok then do
@@ -434,6 +454,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
       hex = left(line, hl)
       if hl == hl0 then lalg = lalg0
       else lalg = sizedtag(label, hl)
+      if isxxh then lalg = xxhoflen(hl)
       kind = 'hex'
     end
     else do
@@ -449,7 +470,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
 
     good = 1
     qn = qn + 1
-    qname.qn = name; qpath.qn = path; qalg.qn = lalg; qkind.qn = kind; qhex.qn = hex
+    qname.qn = name; qpath.qn = path; qalg.qn = lalg; qkind.qn = kind; qhex.qn = hex; qline.qn = ln
     if qn = 1 then do; qalg1 = lalg; qkind1 = kind; end
     else if lalg \== qalg1 | kind \== qkind1 then qmixed = 1
     if qn >= qsize then call drain
@@ -473,7 +494,12 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
     call complain shown': no properly formatted checksum lines found'
     return 0
   end
-  if \status then do
+  if \status & isxxh then do    /* xxhsum's, on standard output */
+    if nbad > 0 then call put nbad plural(nbad, 'line is', 'lines are') 'improperly formatted'nl
+    if nfail > 0 then call put nfail plural(nfail, 'listed file', 'listed files') 'could not be read'nl
+    if nmis > 0 then call put nmis plural(nmis, 'computed checksum', 'computed checksums') 'did NOT match'nl
+  end
+  else if \status then do
     if nbad > 0 then call complain 'WARNING:' nbad plural(nbad, 'line is', 'lines are') 'improperly formatted'
     if nfail > 0 then call complain 'WARNING:' nfail plural(nfail, 'listed file', 'listed files') 'could not be read'
     if nmis > 0 then
@@ -522,8 +548,14 @@ drain:
       if be.i \== '' then do
         if \(ignmiss & be.i == enoent) then do
           nfail = nfail + 1
-          call complain quotef(name)':' be.i
-          if \status then call put shownname(name)': FAILED open or read'nl
+          /* xxhsum tells it on standard output, with the line. */
+          if isxxh then do
+            if isstdin then sumname = 'stdin'; else sumname = cf
+            if \status then call put sumname':'qline.q": Could not open or read '"name"':" be.i'.'nl
+          end
+          else call complain quotef(name)':' be.i
+          /* xxhsum tells it on standard error alone. */
+          if \status & \isxxh then call put shownname(name)': FAILED open or read'nl
         end
       end
       else do
@@ -560,11 +592,16 @@ drain:
    digest, as in C. */
 parseline:
   ok = -1
-  if line == '' | left(line, 1) == '#' then return
+  if line == '' | left(line, 1) == '#' then do
+    if isxxh then ok = 0          /* xxhsum counts them as malformed */
+    return
+  end
   ok = 0
   k = verify(line, '2009'x)
   if k = 0 then return
   esc = substr(line, k, 1) == '\'
+  /* xxhsum takes no leading blank and no escape. */
+  if isxxh & (k > 1 | esc) then return
   k = k + esc
   /* A tag counts only followed by a blank or "(": SHA512 is no tag of
      "SHA512/256 (". */
@@ -576,6 +613,8 @@ parseline:
       else if substr(line, k + length(t), 1) == '-' & wordpos(t, sized) > 0 then lalg = t
   end
   if wordpos(lalg, sums) > 0 then lalg = ''     /* a checksum's name is no tag */
+  /* xxhsum's bare lines are those the quick path took: any other is malformed. */
+  if isxxh & lalg == '' then return
   if lalg \== '' then do
     k = k + length(lalg)
     /* "BLAKE2b-256": a length in bits, a multiple of 8 up to the largest. */
@@ -617,6 +656,11 @@ parseline:
     return
   end
   /* The digest: hex, else base64, each followed by a blank. */
+  if isxxh then do
+    hl = verify(line, hexd, 'N', k) - k
+    if hl < 0 then hl = length(line) - k + 1
+    if wordpos(hl, xxhbarelens) = 0 then hl = hl0
+  end
   if sizedmax0 > 0 then do
     hl = verify(line, hexd, 'N', k) - k
     if hl < 0 then hl = length(line) - k + 1
@@ -652,6 +696,7 @@ parseline:
   else name = cstring(name)
   lalg = sizedtag(label, hl)
   if kind == 'b64' then lalg = sizedtag(label, hl0)
+  if isxxh & kind == 'hex' then lalg = xxhoflen(hl)
   ok = 1
   return
 
@@ -767,7 +812,8 @@ usage:
     '(224-bit), SHA-256 (256-bit), SHA-384 (384-bit), SHA-512 (512-bit),'nl ||,
     'SM3 (256-bit), RIPEMD-160 (160-bit), SHA3-224, SHA3-256, SHA3-384,'nl ||,
     'SHA3-512, SHAKE128 (256-bit), SHAKE256 (512-bit), BLAKE2b (512-bit),'nl ||,
-    'BLAKE2s (256-bit), BLAKE3 (256-bit), CRC, BSD or SYSV checksums.'nl ||,
+    'BLAKE2s (256-bit), BLAKE3 (256-bit), CRC, BSD, SYSV, XXH32, XXH64,'nl ||,
+    'XXH3 (64-bit) or XXH128 checksums.'nl ||,
     nl ||,
     'With no FILE, or when FILE is -, read standard input.'nl ||,
     '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha224, sha256,'nl ||,
@@ -775,9 +821,10 @@ usage:
     '                          sha3-224, sha3-256, sha3-384, sha3-512,'nl ||,
     '                          shake128, shake256, blake2b, blake2s, blake3,'nl ||,
     '                          crc (as cksum), crc32b (zlib''s, as cksum -a crc32b),'nl ||,
-    '                          bsd (as sum -r), sysv (sum -s);'nl ||,
-    '                          sm3, rmd160, sha3-* and shake* print BSD-style'nl ||,
-    '                          lines unless --untagged'nl ||,
+    '                          bsd (as sum -r), sysv (sum -s), xxh32, xxh64,'nl ||,
+    '                          xxh3, xxh128 (as xxhsum -H0, -H1, -H3, -H2);'nl ||,
+    '                          sm3, rmd160, sha3-*, shake* and xxh3 print'nl ||,
+    '                          BSD-style lines unless --untagged'nl ||,
     '  -l, --length=BITS     digest length in bits for blake2b (up to 512),'nl ||,
     '                          blake2s (256), blake3, shake128 and shake256'nl ||,
     '                          (8192); a multiple of 8, 0 for the default'nl ||,
@@ -805,14 +852,16 @@ usage:
     'FIPS 180-4 (SHA-1, SHA-224, SHA-256, SHA-384, SHA-512), GB/T 32905-2016'nl ||,
     '(SM3), the RIPEMD-160 paper of Dobbertin, Bosselaers and Preneel,'nl ||,
     'FIPS 202 (SHA-3, SHAKE), RFC 7693 (BLAKE2), the BLAKE3 paper, POSIX'nl ||,
-    'cksum (CRC) and the historic BSD and System V sum.'nl ||,
+    'cksum (CRC), the historic BSD and System V sum and xxHash 0.8.'nl ||,
     'When checking, the input should be a former output of this program,'nl ||,
     'md5sum, sha1sum, sha224sum, sha256sum, sha384sum, sha512sum, cksum -a sm3'nl ||,
-    "OpenBSD's cksum -a rmd160, cksum -a sha3, b2sum or b3sum; a BSD-style"nl ||,
+    "OpenBSD's cksum -a rmd160, cksum -a sha3, b2sum, b3sum or xxhsum; a BSD-style"nl ||,
     'line names its own algorithm (MD5, MD4, SHA1, SHA224, SHA256, SHA384,'nl ||,
     'SHA512, SM3, RMD160, SHA3-256, SHAKE128, BLAKE2b, BLAKE2s, BLAKE3 and'nl ||,
     'the like, with its length as in BLAKE2b-256). CRC, BSD and SYSV sums'nl ||,
-    'cannot be checked.'nl ||,
+    'cannot be checked. With an xxHash algorithm, as xxhsum -c, names are'nl ||,
+    'taken as they stand, and a bare line of 8, 16 or 32 hex digits is'nl ||,
+    'XXH32, XXH64 or XXH128.'nl ||,
     'The default mode is to print a line with: checksum,'nl ||,
     "a space, a character indicating input mode ('*' for binary, ' ' for"nl ||,
     'text or where binary is insignificant), and name for each FILE.'nl ||,
@@ -826,10 +875,10 @@ usage:
 version:
   call charout , 'qavsum (QAVFUNC) 1.0.0'nl ||,
     'MD5, MD4, SHA-1, SHA-2, SM3, RIPEMD-160, SHA-3, SHAKE, BLAKE2, BLAKE3,'nl ||,
-    'CRC, BSD and SYSV checksums with the QAVFUNC REXX function package, run'nl ||,
-    'by Regina REXX or ooRexx; lines and options as GNU md5sum, sha1sum,'nl ||,
-    'sha224sum, sha256sum, sha384sum, sha512sum, b2sum, cksum and sum, b3sum'nl ||,
-    "and OpenBSD's cksum -a rmd160."nl
+    'CRC, BSD, SYSV and xxHash checksums with the QAVFUNC REXX function package,'nl ||,
+    'run by Regina REXX or ooRexx; lines and options as GNU md5sum, sha1sum,'nl ||,
+    'sha224sum, sha256sum, sha384sum, sha512sum, b2sum, cksum and sum, b3sum,'nl ||,
+    "OpenBSD's cksum -a rmd160 and xxhsum."nl
   exit 0
 
 QAVLoadOk: procedure
@@ -899,6 +948,10 @@ complain:
   call flush
   call charout 'stderr', me':' arg(1) || nl
   return
+
+/* The xxHash of a bare line of arg(1) hex digits, as xxhsum -c takes it. */
+xxhoflen: procedure expose xxhbare xxhbarelens
+  return word(xxhbare, wordpos(arg(1), xxhbarelens))
 
 /* The digest's length in hex digits, by its BSD tag, "BLAKE2b-256" included. */
 hexlen: procedure expose tags taglens

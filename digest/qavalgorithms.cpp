@@ -5,6 +5,7 @@
 #include "qavmd.h"
 #include "qavsha3.h"
 #include "qavsums.h"
+#include "qavxxh.h"
 #include "engine/qavbytes.h"
 
 #include <array>
@@ -43,9 +44,11 @@ constexpr auto joined(DescriptionList<A...>, DescriptionList<B...>) noexcept
 }
 
 // Every algorithm the package offers: the Merkle-Damgard digests (MD5, the
-// default, first), then the sponges, BLAKE2 and BLAKE3, and the checksums.
-constexpr auto ALGORITHMS =
-    table_of(joined(joined(joined(Descriptions{}, SpongeDescriptions{}), BlakeDescriptions{}), SumDescriptions{}));
+// default, first), then the sponges, BLAKE2 and BLAKE3, the checksums and
+// xxHash.
+constexpr auto ALGORITHMS = table_of(joined(
+    joined(joined(joined(Descriptions{}, SpongeDescriptions{}), BlakeDescriptions{}), SumDescriptions{}),
+    XxhDescriptions{}));
 static_assert([] {
     for (const Algorithm& a : ALGORITHMS)
         if (a.codec->size > MAX_STREAM || a.digest_size > MAX_DIGEST || a.text_size > MAX_TEXT ||

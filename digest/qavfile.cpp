@@ -444,8 +444,9 @@ int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads) noex
         }
     }
     // On one processor a reader thread would only take turns with the
-    // caller on it.
-    if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM) && processors() > 1)
+    // caller on it; a digest that outruns the reads would only wait for it.
+    if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM) && processors() > 1 &&
+        !algo.outruns_reads)
         err = digest_ahead(algo, fd, s, started);
     // Without a thread, the same reads in turn.
     if (!started)

@@ -3,7 +3,8 @@
 // look-up of a row by name or by context tag. Each family says its
 // algorithms in a header of its own (qavmd.h: the Merkle-Damgard digests;
 // qavsha3.h: the sponges; qavblake.h: BLAKE2 and BLAKE3; qavsums.h: the
-// checksums); qavalgorithms.cpp joins their lists into the table.
+// checksums; qavxxh.h: xxHash); qavalgorithms.cpp joins their lists into
+// the table.
 #pragma once
 
 #include "qavcodec.h"
@@ -151,6 +152,10 @@ struct Algorithm {
     const LaneDriver* lanes = nullptr;
     // How its digest of a long file is shared among threads; null where it cannot be.
     const Split* split = nullptr;
+    // Whether its digest outruns a read() from the page cache: a file is then
+    // read on the caller's thread alone, its pieces still in that core's
+    // cache when they are digested, with no read-ahead thread to hand over to.
+    bool outruns_reads = false;
 };
 
 // Every algorithm, Descriptions' order: the default (MD5) first.

@@ -43,6 +43,10 @@ inline constexpr Algorithm ALGORITHMS[] = {
     {"CRC32B", "CRC32B", 0, nullptr},
     {"BSD", "BSD", 0, nullptr},
     {"SYSV", "SYSV", 0, nullptr},
+    {"XXH32", "XXH32", 8, nullptr},
+    {"XXH64", "XXH64", 16, nullptr},
+    {"XXH3", "XXH3", 16, nullptr},
+    {"XXH128", "XXH128", 32, nullptr},
 };
 
 // The entry of the package's name, or null.

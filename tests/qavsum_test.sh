@@ -788,16 +788,123 @@ done
 expect "--help lists every option" "$missing" ""
 missing=
 for a in md5 md4 sha1 sha224 sha256 sha384 sha512 sm3 rmd160 sha3-224 sha3-256 sha3-384 sha3-512 shake128 \
-         shake256 blake2b blake2s blake3 crc bsd sysv MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160 SHA3-256 \
-         SHAKE128 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV; do
+         shake256 blake2b blake2s blake3 crc bsd sysv xxh32 xxh64 xxh3 xxh128 MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160 SHA3-256 \
+         SHAKE128 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV XXH32 XXH64 XXH3 XXH128; do
     grep -q "$a" help.out || missing="$missing $a"
 done
 expect "--help names every algorithm and BSD tag" "$missing" ""
 expect "--version" "$("$qavsum" --ver | head -1)" "qavsum (QAVFUNC) 1.0.0"
 "$qavsum" -a md2 abc > opt.out 2> opt.err
 expect "unknown algorithm: status" "$?" 1
-expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, crc32b, bsd or sysv)
+expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, crc32b, bsd, sysv, xxh32, xxh64, xxh3 or xxh128)
 Try 'qavsum --help' for more information."
+
+# --- xxhsum --------------------------------------------------------------
+# qavsum -a xxh32, xxh64, xxh3 and xxh128 against xxhsum 0.8.1 -H0, -H1,
+# -H3 and -H2: the lines printed, GNU and BSD style, and what -c prints
+# and exits with, byte for byte. xxhsum's own messages on standard error
+# are not qavsum's (which keeps coreutils' there), so only whether there
+# is one is compared. A name is never escaped, XXH3's lines are BSD
+# lines only, and -c takes a bare line of 8, 16 or 32 hex digits for
+# XXH32, XXH64 or XXH128 whatever the algorithm, as xxhsum does.
+if ! command -v xxhsum > /dev/null || ! xxhsum --version 2>&1 | grep -q '^xxhsum 0\.8\.1 '; then
+    skip "the xxhsum rows compare with xxhsum 0.8.1 (Debian's xxhash)"
+else
+    # Every file of $FILES but the one with a newline, which no sum line can hold.
+    XCFILES="empty abc 'name with space.txt' binary.bin large.bin 'back\\slash' \"\$CR\" \"\$TAB\""
+    printf 'abc' > xchanged
+    for h in 0 1 2 3; do
+        eval "xxhsum -H$h $XCFILES xchanged" > x$h.sum
+        eval "xxhsum -H$h --tag $XCFILES xchanged" > x$h.tag
+    done
+    printf 'abd' > xchanged
+    XA0=$(xxhsum -H0 < abc | cut -d' ' -f1) XA1=$(xxhsum -H1 < abc | cut -d' ' -f1)
+    XA2=$(xxhsum -H2 < abc | cut -d' ' -f1) XA3=$(xxhsum -H3 abc | sed 's/.* = //')
+    # Every algorithm's lines in one file, bare and tagged; then lines that
+    # are wrong, missing, malformed or odd.
+    cat x0.sum x1.sum x2.sum x3.sum x0.tag x1.tag x2.tag > xall.sum
+    {
+        printf '%s  abc\n%s *abc\n%s  abc\n%s  abc\n' "$XA0" "$XA1" "$XA2" "$XA3"
+        printf '%s  abc\n%s  missing\n%s  abc\r\n' "$(printf %s "$XA2" | tr a-f A-F)" "$XA0" "$XA0"
+        printf 'XXH3 (abc) = %s\nXXH64 (abc) = %s\nXXH3_%s  abc\n' "$XA3" "$XA3" "$XA3"
+        printf 'XXH128 (abc) = %s\nXXH32 (abc) = %s0\n%s0  abc\n' "$XA2" "$XA0" "$XA0"
+        printf 'not a line\n%s  back\\slash\n' "$(xxhsum -H0 < 'back\slash' | cut -d' ' -f1)"
+    } > xbad.sum
+    printf '%s  abc\n' "$XA1" > xone.sum
+    # What xxhsum counts as malformed and coreutils skips or takes: blank
+    # and comment lines, leading blanks, a tab, one blank, base64. (An
+    # escaped line xxhsum 0.8.1 reads with its name a byte short; qavsum
+    # refuses it.)
+    {
+        printf '%s  abc\n\n# a comment\n %s  abc\n%s\tabc\n%s abc\n' "$XA2" "$XA2" "$XA2" "$XA2"
+        printf '%s  abc\n' "$(python3 -c 'import base64, sys; print(base64.b64encode(bytes.fromhex(sys.argv[1])).decode())' "$XA2")"
+    } > xodd.sum
+    xrow=0
+    xcompare() {  # xcompare H ALG ARGS [STDIN]
+        xrow=$((xrow + 1))
+        eval "xxhsum -H$1 $3" < "${4:-/dev/null}" > ref.out 2> ref.err
+        ref_rc=$?
+        eval "\"\$qavsum\" -a $2 $3" < "${4:-/dev/null}" > our.out 2> our.err
+        our_rc=$?
+        ref_said=no our_said=no
+        [ -s ref.err ] && ref_said=yes
+        [ -s our.err ] && our_said=yes
+        if cmp -s ref.out our.out && [ "$ref_rc" = "$our_rc" ] && [ "$ref_said" = "$our_said" ]; then
+            ok
+        else
+            bad "xxhsum row $xrow: xxhsum -H$1 $3 (qavsum -a $2): status $our_rc, want $ref_rc"
+            diff ref.out our.out | cat -A | head -20
+            head -5 ref.err our.err
+        fi
+    }
+    while IFS='|' read -r h a args in; do
+        case $h in '#'*|'') continue ;; esac
+        xcompare "$h" "$a" "$args" "$in"
+    done <<'EOF'
+# Printing: GNU lines, BSD lines, odd names, standard input.
+0|xxh32|$FILES|
+1|xxh64|$FILES|
+2|xxh128|$FILES|
+3|xxh3|$FILES|
+0|xxh32|--tag $FILES|
+1|xxh64|--tag $FILES|
+2|xxh128|--tag $FILES|
+3|xxh3|--tag $FILES|
+0|XXH32|-|abc
+2|xxh128||binary.bin
+3|xxh3||large.bin
+# Checking: each one's lines, GNU and BSD, from a file and standard input.
+0|xxh32|-c x0.sum|
+1|xxh64|-c x1.sum|
+2|xxh128|-c x2.sum|
+3|xxh3|-c x3.sum|
+0|xxh32|-c x0.tag|
+1|xxh64|-c x1.tag|
+2|xxh128|-c x2.tag|
+3|xxh3|-c x3.tag|
+2|xxh128|-c -|x2.sum
+2|xxh128|-c|x2.tag
+# Lines of every algorithm in one file, under each: the line says which.
+0|xxh32|-c xall.sum|
+1|xxh64|-c xall.sum|
+2|xxh128|-c xall.sum|
+3|xxh3|-c xall.sum|
+1|xxh64|-c xone.sum|
+3|xxh3|-c xone.sum|
+# Wrong, missing and malformed lines, and the options that quiet them.
+0|xxh32|-c xbad.sum|
+3|xxh3|-c xbad.sum|
+2|xxh128|-c --quiet xall.sum|
+2|xxh128|-c --quiet xbad.sum|
+2|xxh128|-c --status xbad.sum|
+2|xxh128|-c --status x2.sum|
+2|xxh128|-c --warn xbad.sum|
+2|xxh128|-c --strict x2.sum|
+2|xxh128|-c xodd.sum|
+0|xxh32|-c --strict xodd.sum|
+1|xxh64|-c x1.sum x2.tag|
+EOF
+fi
 
 # -c over every installed Debian package's md5sums, run from /, both at once
 # (QAV_SYSTEM_CHECK=0: left to the native run).

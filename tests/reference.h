@@ -21,8 +21,13 @@
 #endif
 #endif
 
+#if defined(QAV_LIBXXHASH)
+#include <xxhash.h>
+#endif
+
 #include "algorithms.h"
 #include "digest/qavmd.h"
+#include "digest/qavtable.h"
 #include "engine/qavcpu.h"
 
 #include <algorithm>
@@ -171,10 +176,49 @@ inline bool is_checksum(const std::string& name)
     return name == "CRC" || name == "CRC32B" || name == "BSD" || name == "SYSV";
 }
 
+// XXH32, XXH64, XXH3 and XXH128, seed 0, in their canonical hex, as
+// xxhsum prints them: libxxhash's one-shot calls. Where the build has no
+// libxxhash (Windows, the fuzzers) the package's own stands in, which
+// the Linux runs check against libxxhash and xxhsum.
+inline bool is_xxh(const std::string& name)
+{
+    return name == "XXH32" || name == "XXH64" || name == "XXH3" || name == "XXH128";
+}
+inline std::string xxh_ref(const std::string& name, const std::uint8_t* p, std::size_t n)
+{
+#if defined(QAV_LIBXXHASH)
+    if (name == "XXH32") {
+        XXH32_canonical_t c;
+        XXH32_canonicalFromHash(&c, XXH32(p, n, 0));
+        return hex_text(c.digest, sizeof c.digest);
+    }
+    if (name == "XXH64") {
+        XXH64_canonical_t c;
+        XXH64_canonicalFromHash(&c, XXH64(p, n, 0));
+        return hex_text(c.digest, sizeof c.digest);
+    }
+    if (name == "XXH3") {
+        XXH64_canonical_t c;
+        XXH64_canonicalFromHash(&c, XXH3_64bits(p, n));
+        return hex_text(c.digest, sizeof c.digest);
+    }
+    XXH128_canonical_t c;
+    XXH128_canonicalFromHash(&c, XXH3_128bits(p, n));
+    return hex_text(c.digest, sizeof c.digest);
+#else
+    const qav::Algorithm* a = qav::find_algorithm(name.data(), name.size());
+    std::uint8_t d[16];
+    a->digest(p, n, a->digest_size, d);
+    return hex_text(d, a->digest_size);
+#endif
+}
+
 // The reference digest of the algorithm the package names `name`, in the
 // package's text form for it.
 inline std::string by_name(const std::string& name, const std::uint8_t* p, std::size_t n)
 {
+    if (is_xxh(name))
+        return xxh_ref(name, p, n);
     if (name == "BLAKE3")
         return blake3_ref(p, n, 32);
     if (is_checksum(name))
