@@ -328,7 +328,7 @@ def main():
             stream[parts[0]] = (float(parts[1]), float(parts[2]), float(parts[3]))
 
     # qavsum against coreutils, as whole commands.
-    qavsum = os.path.join(SRC, "cmd", "qavsum.rexx")
+    qavsum = os.path.join(SRC, "cmd", "qavsum")
     cmds = {
         "file_md5": (f"{qavsum} {bigfile}", f"md5sum {bigfile}"),
         "file_sha1": (f"{qavsum} -a sha1 {bigfile}", f"sha1sum {bigfile}"),

@@ -60,8 +60,18 @@ lenarg = ''
    one string. The kind of call decides, not a count of words: under -a,
    one name with blanks is also a single argument. */
 parse source . how .
-if how == 'COMMAND' & arg() = 1 then do
-  if \cmdwords(arg(1)) then call splitwords arg(1)
+/* Run by the command qavsum, which hands the words over as it got them:
+   arg(1) is then a NUL and how ("command": the one string in arg(2);
+   "queue": arg(2) words on the queue; "cmdline": a count and 17 of the
+   words, as below, in arg(2) to arg(19)). */
+via = ''
+if arg() > 0 then if left(arg(1), 1) == '00'x then via = substr(arg(1), 2)
+if via == 'command' | (via == '' & how == 'COMMAND' & arg() = 1) then do
+  if \cmdwords(arg(1 + (via \== ''))) then call splitwords arg(1 + (via \== ''))
+end
+else if via == 'queue' then do
+  argc = arg(2)
+  do i = 1 to argc; parse pull argv.i; end
 end
 else do
   /* Regina's arg(i) walks the list from the first each time, which
@@ -69,6 +79,7 @@ else do
      of the command line as the system holds it, once the count and 17
      of them, evenly spread, show they are the arguments. */
   argc = arg()
+  if via == 'cmdline' then argc = arg(2)
   ok = 0
   if argc > 256 then do
     call procwords
@@ -76,10 +87,12 @@ else do
     do s = 0 to 16 while ok
       i = 1 + (argc - 1) * s % 16
       m = cw.prog + i
-      ok = arg(i) == cw.m
+      if via == 'cmdline' then ok = arg(3 + s) == cw.m
+      else ok = arg(i) == cw.m
     end
   end
   if ok then call takewords
+  else if via == 'cmdline' then return '00'x'queue'   /* the command hands them over on the queue */
   else do i = 1 to argc; argv.i = arg(i); end
   drop cw. ok s m
 end
