@@ -53,11 +53,12 @@ ssize_t read_piece(int fd, std::uint8_t* buf, int& err) noexcept
 // without blocking gives its bytes as they come); a regular file is read
 // at once. Between reads, a look for a halt a piece's worth of bytes, on
 // a regular file once it proves large.
-int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Halt& halt) noexcept
+// `buf` holds `room` bytes: a piece of FILE_CHUNK, or less for a small
+// regular file, which the caller's stack holds (no mapping to make and
+// undo for each file).
+int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Halt& halt, std::uint8_t* buf,
+                std::size_t room) noexcept
 {
-    std::uint8_t* buf = sys::alloc_chunks(1);
-    if (buf == nullptr)
-        return ENOMEM;
     if (!regular)
         halt.hold();
     std::uint64_t total = 0;
@@ -75,7 +76,7 @@ int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Hal
             err = halt.wait_readable(fd);
         if (err != 0)
             break;
-        const ssize_t got = read(fd, buf, FILE_CHUNK);
+        const ssize_t got = read(fd, buf, room);
         if (got < 0) {
             // Another reader of the same pipe may have taken the bytes.
             if (errno == EINTR || (!regular && (errno == EAGAIN || errno == EWOULDBLOCK)))
@@ -89,6 +90,15 @@ int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Hal
         total += static_cast<std::uint64_t>(got);
         unlooked += static_cast<std::size_t>(got);
     }
+    return err;
+}
+
+int digest_loop(const Algorithm& algo, int fd, bool regular, Stream& s, sys::Halt& halt) noexcept
+{
+    std::uint8_t* buf = sys::alloc_chunks(1);
+    if (buf == nullptr)
+        return ENOMEM;
+    const int err = digest_loop(algo, fd, regular, s, halt, buf, FILE_CHUNK);
     sys::free_chunks(buf);
     return err;
 }
@@ -406,7 +416,12 @@ int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads) noex
     // caller on it.
     if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM) && processors() > 1)
         err = digest_ahead(algo, fd, s, started);
-    // Without a thread, the same reads in turn.
+    // Without a thread, the same reads in turn; a small file's (read to
+    // its end, whatever it has grown to) into the stack.
+    if (!started && S_ISREG(st.st_mode) && st.st_size < static_cast<off_t>(SMALL_FILE)) {
+        std::uint8_t small[SMALL_FILE];
+        return digest_loop(algo, fd, regular, s, halt, small, sizeof small);
+    }
     if (!started)
         err = digest_loop(algo, fd, regular, s, halt);
     return err;
