@@ -105,6 +105,11 @@ i = 1
 do while i <= argc
   a = argv.i
   i = i + 1
+  /* Most words are names: taken first, and in place (a call costs more). */
+  if left(a, 1) \== '-' then if \posixly then do
+    n = files.0 + 1; files.n = a; files.0 = n
+    iterate
+  end
   if a == '--' then do
     do j = i to argc; call operand argv.j; end
     leave
@@ -268,6 +273,9 @@ else do
   /* The files in batches read on every core, the first ones small so
      that output begins at once. */
   nb = 0; bsize = 8
+  bare = \raw & \issum & \tag    /* "hex  name" lines */
+  escs = '\'nl || cr               /* what a name is escaped for */
+  if zero then escs = ''
   do f = 1 to files.0
     if f > nb then do
       n = min(files.0 - nb, bsize)
@@ -284,6 +292,13 @@ else do
     end
     i = f - b0
     name = files.f
+    /* Most lines: in place, with nothing to escape (a call costs more). */
+    if bare & be.i == '' then if bn.i \== '/dev/stdin' & verify(name, escs, 'M') = 0 then do
+      l = bs.i || mark || name || eol
+      if length(out) + length(l) > 4096 then call flush
+      out = out || l
+      iterate
+    end
     sum = bs.i
     err = be.i
     if bn.i == '/dev/stdin' then readstdin = 1
@@ -1153,12 +1168,9 @@ procwords: procedure expose cw.
     c = charin(f, , 1024)
     if c == '' then leave
     t = t || c
-    do forever
-      e = pos('00'x, t)
-      if e = 0 then leave
+    do while pos('00'x, t) > 0
       n = n + 1
-      cw.n = left(t, e - 1)
-      t = substr(t, e + 1)
+      parse var t cw.n '00'x t
     end
   end
   call stream f, 'c', 'close'
