@@ -151,7 +151,7 @@ def hyperfine_results(commands, runs=3, prepare=None, shell=True):
     split into words and started directly (no shell's start-up in it)."""
     out = os.path.join(BUILD, "hyperfine.json")
     # -i: md5sum -c exits 1 when a listed file has changed since it was installed.
-    extra = ["--prepare", prepare] if prepare else ["--warmup", "3" if not shell else "1"]
+    extra = ["--prepare", prepare] if prepare else ["--warmup", "1" if shell else "20"]
     if not shell:
         extra.append("-N")
     subprocess.run(["hyperfine", "-i", *extra, "--runs", str(runs), "--export-json", out, *commands],
@@ -167,15 +167,17 @@ def hyperfine(commands, runs=3, prepare=None, shell=True):
 
 def many_files(name, count, size):
     """`count` files of `size` random bytes in the build tree (f0, f1, ...),
-    read once so the page cache holds them, and the list of their names."""
+    read once so the page cache holds them, and the list of their names.
+    A size of None: 2 to 6 bytes, by the file's number."""
     d = os.path.join(BUILD, name)
     os.makedirs(d, exist_ok=True)
     names = [f"f{i}" for i in range(count)]
-    for n in names:
+    for i, n in enumerate(names):
         p = os.path.join(d, n)
-        if not os.path.exists(p) or os.path.getsize(p) != size:
+        want = size if size is not None else 2 + i % 5
+        if not os.path.exists(p) or os.path.getsize(p) != want:
             with open(p, "wb") as f:
-                f.write(os.urandom(size))
+                f.write(os.urandom(want))
     listing = os.path.join(BUILD, name + ".list")
     with open(listing, "w") as f:
         f.write("\n".join(names) + "\n")
@@ -198,7 +200,8 @@ def many_files_bench(qavsum, oorexx):
     wall = {}
     for label, count, size in (("1000 files of 1 MiB", 1000, 1 << 20), ("20,000 files of 4 KiB", 20000, 4096)):
         d, listing = many_files(f"many-{count}", count, size)
-        per = max(1, count // cpus)
+        # The small files in runs of 1,400 names a process, as the goal's peer.
+        per = max(1, count // cpus) if count < 20000 else 1400
         for alg, tool in MANY_TOOLS.items():
             cmds = [f"cd {d} && {qavsum} -a {alg} $(cat {listing}) > /dev/null",
                     f"cd {d} && {tool} $(cat {listing}) > /dev/null",
@@ -211,6 +214,13 @@ def many_files_bench(qavsum, oorexx):
             if oorexx:
                 cmds.append(f"cd {d} && {oorexx} {qavsum} -c {sums} > /dev/null")
             wall["check"] = hyperfine(cmds, runs=7)
+    # qavsum -c over 20,000 files of 2 to 6 bytes, where the cost of a
+    # file and of a line is all there is.
+    d, listing = many_files("tiny-20000", 20000, None)
+    sums = os.path.join(BUILD, "tiny-20000.md5")
+    subprocess.run(f"cd {d} && md5sum $(cat {listing}) > {sums}", shell=True, check=True)
+    wall["check_tiny"] = hyperfine([f"cd {d} && {qavsum} -c {sums} > /dev/null",
+                                    f"cd {d} && md5sum -c {sums} > /dev/null"], runs=7)
     # One CPU and QAV_THREADS=1: the caller's thread alone fills the lanes,
     # against md5sum and openssl over the same files on the same CPU.
     d, listing = many_files("many-1000", 1000, 1 << 20)
@@ -647,7 +657,7 @@ def main():
             stream[parts[0]] = (float(parts[1]), float(parts[2]), float(parts[3]))
 
     # qavsum against coreutils, as whole commands.
-    qavsum = os.path.join(SRC, "cmd", "qavsum.rexx")
+    qavsum = os.path.join(SRC, "cmd", "qavsum")
     cmds = {
         "file_md5": (f"{qavsum} {bigfile}", f"md5sum {bigfile}"),
         "file_sha1": (f"{qavsum} -a sha1 {bigfile}", f"sha1sum {bigfile}"),
@@ -669,6 +679,14 @@ def main():
     with open(sums, "rb") as f:
         nsums = sum(1 for _ in f)
     wall["check"] = hyperfine([f"cd / && {qavsum} -c {sums}", f"cd / && md5sum -c {sums}"])
+    # Start-up: qavsum on an empty file against Regina running an empty
+    # program, both started directly, many runs.
+    empty, empty_rexx = os.path.join(BUILD, "bench-empty"), os.path.join(BUILD, "bench-empty.rexx")
+    open(empty, "w").close()
+    with open(empty_rexx, "w") as f:
+        f.write("/* */\n")
+    wall["startup"] = hyperfine([f"{qavsum} {empty}", f"regina {empty_rexx}", f"md5sum {empty}"], runs=300,
+                                shell=False)
     # Whole processes on the cached 1 GiB file: the package's own file
     # reader (qav::digest_file, as QAVFileDigest reads) of BLAKE3 and of
     # cksum's CRC behind small drivers, against b3sum and coreutils' cksum;
@@ -801,6 +819,12 @@ def main():
           oo256 / oq256, 1.2)
     one_cpu_checks(one, check)
     check("qavsum -c, 20,000 files of 4 KiB: md5sum -c's time / Regina qavsum's", chk[1] / chk[0], 1.0)
+    q, s, x = many[("20,000 files of 4 KiB", "md5")]
+    check(f"qavsum -a md5, 20,000 files of 4 KiB: xargs -P{cpus} -n 1400 md5sum's time / qavsum's", x / q, 1.0)
+    ct = many["check_tiny"]
+    check("qavsum -c, 20,000 files of 2 to 6 bytes: md5sum -c's time / qavsum's", ct[1] / ct[0], 1.5)
+    st = wall["startup"]
+    check("qavsum on an empty file: Regina's empty program's time / qavsum's", st[1] / st[0], 0.75)
     if len(chk) > 2:
         check("qavsum -c, 20,000 files of 4 KiB: ooRexx qavsum's time / md5sum -c's", chk[2] / chk[1], 2.0,
               above=False)
@@ -1087,6 +1111,10 @@ plot {', '.join(plots)}
                      f"{wall[k][0] / wall[k][1]:.3f} | {rss[k]:.1f} |")
     lines.append(f"| `md5sum -c` over {nsums:,} Debian md5sums | {wall['check'][0]:.3f} | "
                  f"{wall['check'][1]:.3f} | {wall['check'][0] / wall['check'][1]:.3f} | |")
+    st = wall["startup"]
+    lines += ["", f"Start-up, median of 300 runs started directly (hyperfine -N): `qavsum` on an empty file "
+              f"{st[0] * 1000:.2f} ms, `regina` running an empty program {st[1] * 1000:.2f} ms "
+              f"(Regina's / qavsum's: {st[1] / st[0]:.3f}), `md5sum` on it {st[2] * 1000:.2f} ms."]
     lines += [
         "",
         "The package's file reader (`qav::digest_file`, as `QAVFileDigest` reads) on",
@@ -1138,10 +1166,15 @@ plot {', '.join(plots)}
         "| files | algorithm | qavsum s | tool s | xargs -P s | tool / qavsum | xargs -P / qavsum |",
         "|---|---|---|---|---|---|---|",
     ]
-    for (label, alg), (q, s, x) in ((k, v) for k, v in many.items() if k not in ("check", "cold", "one_cpu")):
+    for (label, alg), (q, s, x) in ((k, v) for k, v in many.items() if k not in ("check", "cold", "one_cpu",
+                                                                              "check_tiny")):
         lines.append(f"| {label} | {alg} | {q:.3f} | {s:.3f} | {x:.3f} | {s / q:.2f} | {x / q:.2f} |")
     lines += ["", f"`qavsum -c` over the 20,000 files' MD5 list: Regina {chk[0]:.3f} s, `md5sum -c` "
               f"{chk[1]:.3f} s" + (f", ooRexx {chk[2]:.3f} s" if len(chk) > 2 else "") + " (median of 7)."]
+    ct = many["check_tiny"]
+    lines += ["", f"`qavsum -c` over 20,000 files of 2 to 6 bytes: {ct[0]:.3f} s, `md5sum -c` {ct[1]:.3f} s "
+              f"({ct[1] / ct[0]:.2f} x, median of 7). The 20,000 files of 4 KiB under `xargs` go 1,400 names "
+              "to a process."]
     oq5, om5, oq256, oo256 = many["one_cpu"]
     lines += ["", "On one CPU (`taskset -c`, `QAV_THREADS=1`), the caller's thread alone filling the lanes, "
               "median of 5: the 1000 files of 1 MiB, `qavsum -a md5` "

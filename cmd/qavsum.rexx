@@ -69,8 +69,18 @@ lenarg = ''
    one string. The kind of call decides, not a count of words: under -a,
    one name with blanks is also a single argument. */
 parse source . how .
-if how == 'COMMAND' & arg() = 1 then do
-  if \cmdwords(arg(1)) then call splitwords arg(1)
+/* Run by the command qavsum, which hands the words over as it got them:
+   arg(1) is then a NUL and how ("command": the one string in arg(2);
+   "queue": arg(2) words on the queue; "cmdline": a count and 17 of the
+   words, as below, in arg(2) to arg(19)). */
+via = ''
+if arg() > 0 then if left(arg(1), 1) == '00'x then via = substr(arg(1), 2)
+if via == 'command' | (via == '' & how == 'COMMAND' & arg() = 1) then do
+  if \cmdwords(arg(1 + (via \== ''))) then call splitwords arg(1 + (via \== ''))
+end
+else if via == 'queue' then do
+  argc = arg(2)
+  do i = 1 to argc; parse pull argv.i; end
 end
 else do
   /* Regina's arg(i) walks the list from the first each time, which
@@ -78,6 +88,7 @@ else do
      of the command line as the system holds it, once the count and 17
      of them, evenly spread, show they are the arguments. */
   argc = arg()
+  if via == 'cmdline' then argc = arg(2)
   ok = 0
   if argc > 256 then do
     call procwords
@@ -85,10 +96,12 @@ else do
     do s = 0 to 16 while ok
       i = 1 + (argc - 1) * s % 16
       m = cw.prog + i
-      ok = arg(i) == cw.m
+      if via == 'cmdline' then ok = arg(3 + s) == cw.m
+      else ok = arg(i) == cw.m
     end
   end
   if ok then call takewords
+  else if via == 'cmdline' then return '00'x'queue'   /* the command hands them over on the queue */
   else do i = 1 to argc; argv.i = arg(i); end
   drop cw. ok s m
 end
@@ -101,6 +114,11 @@ i = 1
 do while i <= argc
   a = argv.i
   i = i + 1
+  /* Most words are names: taken first, and in place (a call costs more). */
+  if left(a, 1) \== '-' then if \posixly then do
+    n = files.0 + 1; files.n = a; files.0 = n
+    iterate
+  end
   if a == '--' then do
     do j = i to argc; call operand argv.j; end
     leave
@@ -267,6 +285,9 @@ else do
      batch ends with its slowest file, the lanes part empty and the
      other cores idle, and starts its workers anew. */
   nb = 0; bsize = 8
+  bare = \raw & \issum & \tag    /* "hex  name" lines */
+  escs = '\'nl || cr               /* what a name is escaped for */
+  if zero then escs = ''
   do f = 1 to files.0
     if f > nb then do
       n = min(files.0 - nb, bsize)
@@ -284,6 +305,13 @@ else do
     i = f - b0
     name = files.f
     if isxxh & name == '-' then name = 'stdin'    /* xxhsum's name for it */
+    /* Most lines: in place, with nothing to escape (a call costs more). */
+    if bare & be.i == '' then if bn.i \== '/dev/stdin' & verify(name, escs, 'M') = 0 then do
+      l = bs.i || mark || name || eol
+      if length(out) + length(l) > 4096 then call flush
+      out = out || l
+      iterate
+    end
     sum = bs.i
     err = be.i
     if bn.i == '/dev/stdin' then readstdin = 1
@@ -1195,12 +1223,9 @@ procwords: procedure expose cw.
     c = charin(f, , 1024)
     if c == '' then leave
     t = t || c
-    do forever
-      e = pos('00'x, t)
-      if e = 0 then leave
+    do while pos('00'x, t) > 0
       n = n + 1
-      cw.n = left(t, e - 1)
-      t = substr(t, e + 1)
+      parse var t cw.n '00'x t
     end
   end
   call stream f, 'c', 'close'

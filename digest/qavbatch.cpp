@@ -46,6 +46,8 @@ struct Slot {
     int err = 0;
     std::size_t index = 0;
     int fd = -1;  // a worker's lanes', while it reads
+    std::uint64_t size = 0;  // the regular file's size when opened,
+    std::uint64_t got = 0;   // and the bytes read of it
     char path[PATH_ROOM];
     std::uint8_t digest[MAX_OUT];
 };
@@ -87,9 +89,10 @@ ssize_t read_some(int fd, std::uint8_t* buf, std::size_t size) noexcept
 // that a FIFO's writer never sees a reader come and go; the open does not
 // wait, so that a name that became a FIFO after the look does not hold
 // the worker either.
-int open_for_worker(const char* path, int& fd) noexcept
+int open_for_worker(const char* path, int& fd, std::uint64_t& size) noexcept
 {
 #if defined(_WIN32)
+    size = 0;
     return sys::open_file(path, fd);
 #else
     struct stat look;
@@ -118,6 +121,7 @@ int open_for_worker(const char* path, int& fd) noexcept
         close(fd);
         return EAGAIN;
     }
+    size = static_cast<std::uint64_t>(st.st_size);
     return 0;
 #endif
 }
@@ -132,13 +136,27 @@ int halted(std::atomic<bool>& stop, sys::Halt* halt) noexcept
     return stop.load(std::memory_order_relaxed) ? EINTR : 0;
 }
 
-int digest_open_file(const Algorithm& algo, std::size_t length, int fd, std::uint8_t* buf, std::uint8_t* digest,
-                     std::atomic<bool>& stop, sys::Halt* halt) noexcept
+// Reads one more piece of a regular file into buf: none (0) once as
+// many bytes as it held when opened have come, which saves the read that
+// would find its end (a file that grows after that is read as it was).
+ssize_t read_piece(int fd, std::uint8_t* buf, std::size_t room, std::uint64_t size, std::uint64_t& done) noexcept
+{
+    if (size != 0 && done == size)
+        return 0;
+    const ssize_t got = read_some(fd, buf, room);
+    if (got > 0)
+        done += static_cast<std::uint64_t>(got);
+    return got;
+}
+
+int digest_open_file(const Algorithm& algo, std::size_t length, int fd, std::uint64_t size, std::uint8_t* buf,
+                     std::uint8_t* digest, std::atomic<bool>& stop, sys::Halt* halt) noexcept
 {
     Stream s;
     algo.init(s, length != 0 ? length : algo.digest_size);
     ssize_t got;
-    while ((got = read_some(fd, buf, FILE_CHUNK)) > 0) {
+    std::uint64_t done = 0;
+    while ((got = read_piece(fd, buf, FILE_CHUNK, size, done)) > 0) {
         algo.update(s, buf, static_cast<std::size_t>(got));
         if (const int err = halted(stop, halt); err != 0)
             return err;
@@ -151,19 +169,26 @@ int digest_open_file(const Algorithm& algo, std::size_t length, int fd, std::uin
 
 // A worker's next slot, or null when no more come; without `wait`, null
 // too when none is there now.
+// The next slot no one has taken, under the lock; null for none.
+Slot* take_locked(Ring& r) noexcept
+{
+    while (r.next < r.filled) {
+        Slot& s = r.slots[r.next++ % r.size];
+        if (s.state == State::pending) {
+            s.state = State::taken;
+            --r.pending;
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
 Slot* take(Ring& r, bool wait = true) noexcept
 {
     pthread_mutex_lock(&r.lock);
     Slot* got = nullptr;
     for (;;) {
-        while (r.next < r.filled && got == nullptr) {
-            Slot& s = r.slots[r.next++ % r.size];
-            if (s.state == State::pending) {
-                s.state = State::taken;
-                --r.pending;
-                got = &s;
-            }
-        }
+        got = take_locked(r);
         if (got != nullptr || r.closing || !wait)
             break;
         ++r.idle;
@@ -179,10 +204,11 @@ Slot* take(Ring& r, bool wait = true) noexcept
 int digest_slot(Ring& r, Slot& s, std::uint8_t* buf, sys::Halt* halt = nullptr) noexcept
 {
     int fd = -1;
-    int err = buf == nullptr ? ENOMEM : open_for_worker(s.path, fd);
+    std::uint64_t size = 0;
+    int err = buf == nullptr ? ENOMEM : open_for_worker(s.path, fd, size);
     if (err == 0) {
         r.open_files.fetch_add(1, std::memory_order_relaxed);
-        err = digest_open_file(r.algo, r.length, fd, buf, s.digest, r.stop, halt);
+        err = digest_open_file(r.algo, r.length, fd, size, buf, s.digest, r.stop, halt);
         close(fd);
         r.open_files.fetch_sub(1, std::memory_order_release);
     }
@@ -204,11 +230,12 @@ void finish(Ring& r, Slot& s, int err) noexcept
 bool open_slot(Ring& r, Slot& s, std::size_t& tag) noexcept
 {
     int fd = -1;
-    if (const int err = open_for_worker(s.path, fd); err != 0) {
+    if (const int err = open_for_worker(s.path, fd, s.size); err != 0) {
         finish(r, s, err);
         return false;
     }
     s.fd = fd;
+    s.got = 0;
     r.open_files.fetch_add(1, std::memory_order_relaxed);
     tag = static_cast<std::size_t>(&s - r.slots);
     return true;
@@ -216,7 +243,8 @@ bool open_slot(Ring& r, Slot& s, std::size_t& tag) noexcept
 
 long read_slot(Ring& r, std::size_t tag, std::uint8_t* buf, std::size_t size, int& err) noexcept
 {
-    const ssize_t got = read_some(r.slots[tag].fd, buf, size);
+    Slot& s = r.slots[tag];
+    const ssize_t got = read_piece(s.fd, buf, size, s.size, s.got);
     err = got < 0 ? errno : 0;
     return static_cast<long>(got);
 }
@@ -500,10 +528,20 @@ std::size_t digest_batch(const Algorithm& algo, std::size_t length, std::size_t 
             finish(r, oldest, digest_slot(r, oldest, buf, &halt));
             pthread_mutex_lock(&r.lock);
         }
-        r.waiting = true;
-        while (oldest.state == State::taken && halted(r.stop, &halt) == 0)
+        // While a worker reads the oldest, the caller's thread reads a
+        // name no worker has taken rather than sleep: with small files
+        // that keeps it, and the workers, off the futex.
+        while (oldest.state == State::taken && halted(r.stop, &halt) == 0) {
+            if (Slot* other = take_locked(r); other != nullptr) {
+                pthread_mutex_unlock(&r.lock);
+                finish(r, *other, digest_slot(r, *other, buf, &halt));
+                pthread_mutex_lock(&r.lock);
+                continue;
+            }
+            r.waiting = true;
             wait_at_most(r.ready, r.lock, WAIT_NS);
-        r.waiting = false;
+            r.waiting = false;
+        }
         if (r.stop.load(std::memory_order_relaxed)) {
             pthread_mutex_unlock(&r.lock);
             break;

@@ -448,7 +448,12 @@ int digest_into(const Algorithm& algo, int fd, Stream& s, unsigned threads) noex
     if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM) && processors() > 1 &&
         !algo.outruns_reads)
         err = digest_ahead(algo, fd, s, started);
-    // Without a thread, the same reads in turn.
+    // Without a thread, the same reads in turn; a small file's (read to
+    // its end, whatever it has grown to) into the stack.
+    if (!started && S_ISREG(st.st_mode) && st.st_size < static_cast<off_t>(SMALL_FILE)) {
+        std::uint8_t small[SMALL_FILE];
+        return digest_loop(algo, fd, regular, s, halt, small, sizeof small);
+    }
     if (!started)
         err = digest_loop(algo, fd, regular, s, halt);
     return err;

@@ -21,6 +21,9 @@ namespace qav {
 // where the process may run on more than one processor.
 inline constexpr std::size_t READ_AHEAD_FROM = 1024 * 1024;
 
+// Regular files below this size are read into a buffer on the stack.
+inline constexpr std::size_t SMALL_FILE = 16 * 1024;
+
 // Regular files from SPLIT_FROM bytes on, of an algorithm that can be
 // split, are read in segments by many threads (digest_fd), as split_shape
 // says: a thread for each THREAD_BYTES of the file, up to the threads

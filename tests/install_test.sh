@@ -27,6 +27,7 @@ check "libQAVFUNC.so links to it" test "$(readlink "$lib/libQAVFUNC.so")" = libq
 check "qavsum installed and executable" test -x "$bin/qavsum"
 check "the ooRexx class installed beside it" test -f "$bin/qavdigest.cls"
 check "qavsum starts with a #! line for regina" sh -c "head -1 '$bin/qavsum' | grep -q '^#!.*regina'"
+check "the program behind it in share/qavfunc" test -f "$stage$(abs share)/qavfunc/qavsum.rexx"
 check "man page installed" test -f "$man/man1/qavsum.1.gz"
 check "man page renders" sh -c "zcat '$man/man1/qavsum.1.gz' | grep -q '^.SH NAME'"
 if command -v man >/dev/null; then
@@ -47,6 +48,9 @@ check "a REXX program loads the installed library" \
 printf abc > "$stage/abc"
 check "installed qavsum matches md5sum" \
     sh -c "cd '$stage' && test \"\$(LD_LIBRARY_PATH='$lib' ${regina:+'$regina'} '$bin/qavsum' abc)\" = \"\$(md5sum abc)\""
+# An option: the run goes on in share/qavfunc/qavsum.rexx.
+check "installed qavsum -a sha1 matches sha1sum" \
+    sh -c "cd '$stage' && test \"\$(LD_LIBRARY_PATH='$lib' ${regina:+'$regina'} '$bin/qavsum' -a sha1 abc)\" = \"\$(sha1sum abc)\""
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

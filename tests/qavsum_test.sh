@@ -24,8 +24,9 @@ cd "$work" || exit 1
 # 700): run as root, every run takes copies of qavsum and of the library,
 # kept in $work.
 if [ "$(id -u)" = 0 ]; then
-    public_copy "$prog" qavsum.rexx
-    prog=$work/pub/qavsum.rexx
+    public_copy "$prog" qavsum
+    cp "${prog%/*}/qavsum.rexx" pub/ && chmod a+r pub/qavsum.rexx
+    prog=$work/pub/qavsum
     LD_LIBRARY_PATH=$work/pub/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
     export LD_LIBRARY_PATH
 fi
@@ -970,6 +971,27 @@ numbered 1033 'edge/%x'
 for count in 7 8 9 1031 1032 1033; do
     names=$(i=0; while [ $i -lt $count ]; do printf '%x ' $i; i=$((i + 1)); done)
     expect "$count names, across the batches" "$(cd edge && "$qavsum" $names 2>&1)" "$(cd edge && md5sum $names 2>&1)"
+done
+
+# The command runs the MD5 of up to 256 plainly named files itself, and
+# hands anything else to qavsum.rexx: each bound and one past it, against
+# md5sum (standard output, standard error and status).
+mkdir plain
+numbered 257 'plain/p%d'
+p256=$(i=0; while [ $i -lt 256 ]; do printf 'plain/p%d ' $i; i=$((i + 1)); done)
+printf 'abc' > 'plain/-x'
+for args in "$p256" "$p256 plain/p256" "abc missing dir empty abc" "abc 'name with space.txt'" \
+            "abc plain/-x" "abc -- plain/-x" "/dev/stdin abc" "abc - empty" "''" "abc dirlink/"; do
+    eval "md5sum $args" < abc > ref.out 2> ref.err
+    ref_rc=$?
+    eval "\"\$qavsum\" $args" < abc > our.out 2> our.err
+    our_rc=$?
+    sed 's/^md5sum: /qavsum: /' ref.err > ref.err2
+    if cmp -s ref.out our.out && cmp -s ref.err2 our.err && [ "$ref_rc" = "$our_rc" ]; then ok; else
+        bad "plain run [$(printf '%.60s' "$args")]: status $our_rc, want $ref_rc"
+        diff ref.out our.out | head -5
+        diff ref.err2 our.err | head -5
+    fi
 done
 
 # Output that cannot be written: a full device, a closed descriptor, a

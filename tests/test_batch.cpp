@@ -113,6 +113,8 @@ TEST_F(DigestFiles, SameAnswersAsFileDigestInTheOrderOfTheNames)
         file("empty", 0, 1),       file("one", 1, 2),         file("block", 64, 3),   dir,
         dir + "/missing",          file("big", (1 << 21) + 7, 4), std::string("bad\0name", 8),
         file("odd", 1000, 5),      "",
+        // A regular file whose size says 0 and whose bytes come all the same.
+        "/proc/version",
     };
     for (int i = 0; i < 40; ++i)
         list.push_back(file("f" + std::to_string(i), static_cast<std::size_t>(i * 131), 10 + i));

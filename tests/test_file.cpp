@@ -94,9 +94,9 @@ protected:
 
 TEST_F(FileDigest, FilesOfEverySizeMatchOpenSSL)
 {
-    using qav::FILE_CHUNK, qav::READ_AHEAD_FROM;
+    using qav::FILE_CHUNK, qav::READ_AHEAD_FROM, qav::SMALL_FILE;
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{55}, std::size_t{56}, std::size_t{64},
-                          FILE_CHUNK - 1, FILE_CHUNK, FILE_CHUNK + 1, READ_AHEAD_FROM - 1, READ_AHEAD_FROM,
+                          SMALL_FILE - 1, SMALL_FILE, SMALL_FILE + 1, FILE_CHUNK - 1, FILE_CHUNK, FILE_CHUNK + 1, READ_AHEAD_FROM - 1, READ_AHEAD_FROM,
                           3 * READ_AHEAD_FROM + 5}) {
         const std::string data = bytes(n, static_cast<std::uint32_t>(n));
         const std::string path = make("f" + std::to_string(n), data);
