@@ -10,7 +10,7 @@ namespace qav::engine::crc32b {
 
 QAV_VPCLMUL_TARGET void compress_vpclmul(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
 {
-    crcx86::update512<true>(state, bytes, n, compress_portable);
+    crcx86::update512<crcmath::Crc32bKind>(state, bytes, n, compress_portable);
 }
 
 }  // namespace qav::engine::crc32b
