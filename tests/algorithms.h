@@ -43,6 +43,7 @@ inline constexpr Algorithm ALGORITHMS[] = {
     {"CRC32B", "CRC32B", 0, nullptr},
     {"BSD", "BSD", 0, nullptr},
     {"SYSV", "SYSV", 0, nullptr},
+    {"CRC32C", "CRC32C", 8, nullptr},
 };
 
 // The entry of the package's name, or null.
