@@ -1,6 +1,6 @@
 #!/usr/bin/regina -a
 /* qavsum: print or check MD5, MD4, SHA-1, SHA-2, SM3, RIPEMD-160, SHA-3,
-   SHAKE, BLAKE2, BLAKE3, CRC, BSD, SYSV or CRC32C checksums with the QAVFUNC
+   SHAKE, BLAKE2, BLAKE3, CRC, BSD, SYSV, CRC32C or CRC64NVME checksums with the QAVFUNC
    function package, as md5sum, sha1sum, sha224sum, sha256sum, sha384sum,
    sha512sum, b2sum, cksum and sum of GNU coreutils and b3sum do: the same
    options, output lines, messages and exit status. SM3 lines are those
@@ -37,8 +37,8 @@ upper = 'ABCDEF'
    the tag ("BLAKE2b-256"). */
 tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160',
   'SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 BLAKE2b BLAKE2s BLAKE3 CRC CRC32B BSD SYSV',
-  'CRC32C'
-taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0 0 8'
+  'CRC32C CRC64NVME'
+taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0 0 8 16'
 bsdonly = 'SM3 RMD160 SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256'
 sized = 'BLAKE2b BLAKE2s BLAKE3 SHAKE128 SHAKE256'
 sizedmax = '512 256 8192 8192 8192'
@@ -766,7 +766,8 @@ usage:
     '(224-bit), SHA-256 (256-bit), SHA-384 (384-bit), SHA-512 (512-bit),'nl ||,
     'SM3 (256-bit), RIPEMD-160 (160-bit), SHA3-224, SHA3-256, SHA3-384,'nl ||,
     'SHA3-512, SHAKE128 (256-bit), SHAKE256 (512-bit), BLAKE2b (512-bit),'nl ||,
-    'BLAKE2s (256-bit), BLAKE3 (256-bit), CRC, BSD, SYSV or CRC32C checksums.'nl ||,
+    'BLAKE2s (256-bit), BLAKE3 (256-bit), CRC, BSD, SYSV, CRC32C or CRC64NVME'nl ||,
+    'checksums.'nl ||,
     nl ||,
     'With no FILE, or when FILE is -, read standard input.'nl ||,
     '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha224, sha256,'nl ||,
@@ -774,8 +775,9 @@ usage:
     '                          sha3-224, sha3-256, sha3-384, sha3-512,'nl ||,
     '                          shake128, shake256, blake2b, blake2s, blake3,'nl ||,
     '                          crc (as cksum), crc32b (zlib''s, as cksum -a crc32b),'nl ||,
-    '                          bsd (as sum -r), sysv (sum -s), crc32c'nl ||,
-    '                          (its value in hex, CRC32C in BSD lines);'nl ||,
+    '                          bsd (as sum -r), sysv (sum -s), crc32c,'nl ||,
+    '                          crc64nvme (their values in hex; CRC32C and'nl ||,
+    '                          CRC64NVME in BSD lines);'nl ||,
     '                          sm3, rmd160, sha3-* and shake* print BSD-style'nl ||,
     '                          lines unless --untagged'nl ||,
     '  -l, --length=BITS     digest length in bits for blake2b (up to 512),'nl ||,
@@ -805,14 +807,15 @@ usage:
     'FIPS 180-4 (SHA-1, SHA-224, SHA-256, SHA-384, SHA-512), GB/T 32905-2016'nl ||,
     '(SM3), the RIPEMD-160 paper of Dobbertin, Bosselaers and Preneel,'nl ||,
     'FIPS 202 (SHA-3, SHAKE), RFC 7693 (BLAKE2), the BLAKE3 paper, POSIX'nl ||,
-    'cksum (CRC), the historic BSD and System V sum and RFC 3720 (CRC32C).'nl ||,
+    'cksum (CRC), the historic BSD and System V sum, RFC 3720 (CRC32C) and'nl ||,
+    'the NVM Express NVM Command Set (CRC64NVME).'nl ||,
     'When checking, the input should be a former output of this program,'nl ||,
     'md5sum, sha1sum, sha224sum, sha256sum, sha384sum, sha512sum, cksum -a sm3'nl ||,
     "OpenBSD's cksum -a rmd160, cksum -a sha3, b2sum or b3sum; a BSD-style"nl ||,
     'line names its own algorithm (MD5, MD4, SHA1, SHA224, SHA256, SHA384,'nl ||,
-    'SHA512, SM3, RMD160, SHA3-256, SHAKE128, BLAKE2b, BLAKE2s, BLAKE3, CRC32C'nl ||,
-    'and the like, with its length as in BLAKE2b-256). CRC, BSD and SYSV sums'nl ||,
-    'cannot be checked.'nl ||,
+    'SHA512, SM3, RMD160, SHA3-256, SHAKE128, BLAKE2b, BLAKE2s, BLAKE3, CRC32C,'nl ||,
+    'CRC64NVME and the like, with its length as in BLAKE2b-256). CRC, BSD and'nl ||,
+    'SYSV sums cannot be checked.'nl ||,
     'The default mode is to print a line with: checksum,'nl ||,
     "a space, a character indicating input mode ('*' for binary, ' ' for"nl ||,
     'text or where binary is insignificant), and name for each FILE.'nl ||,

@@ -229,6 +229,17 @@ struct Crc32c {
     static constexpr Algorithm row() noexcept { return sum_family::row<Crc32c>(); }
 };
 
-using SumDescriptions = DescriptionList<Crc, Crc32b, BsdSum, SysvSum, Crc32c>;
+struct Crc64Nvme {
+    using Engine = engine::Crc64Nvme;
+    static constexpr Names NAMES{"CRC64NVME", {"CRC64-NVME"}};
+    static constexpr std::uint8_t ID = 26;
+    static constexpr std::size_t DIGEST = 8;
+    static constexpr TextForm FORM = TextForm::hex;
+    static constexpr bool BITS16 = false;
+    static constexpr auto SHIFT = engine::crc_shift::crc64nvme;
+    static constexpr Algorithm row() noexcept { return sum_family::row<Crc64Nvme>(); }
+};
+
+using SumDescriptions = DescriptionList<Crc, Crc32b, BsdSum, SysvSum, Crc32c, Crc64Nvme>;
 
 }  // namespace qav

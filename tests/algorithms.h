@@ -44,6 +44,7 @@ inline constexpr Algorithm ALGORITHMS[] = {
     {"BSD", "BSD", 0, nullptr},
     {"SYSV", "SYSV", 0, nullptr},
     {"CRC32C", "CRC32C", 8, nullptr},
+    {"CRC64NVME", "CRC64NVME", 16, nullptr},
 };
 
 // The entry of the package's name, or null.

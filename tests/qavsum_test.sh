@@ -792,7 +792,7 @@ print(base64.b64encode(c.to_bytes(w // 8, "big")).decode() if form == "b64" else
 }
 printf 123456789 > nine
 printf 'abd' > abd
-for row in crc32c:CRC32C:82F63B78:32:e3069283; do
+for row in crc32c:CRC32C:82F63B78:32:e3069283 crc64nvme:CRC64NVME:9A6C9329AC4BC9B5:64:ae8b14860a799888; do
     a=$(echo "$row" | cut -d: -f1) t=$(echo "$row" | cut -d: -f2) poly=$(echo "$row" | cut -d: -f3)
     w=$(echo "$row" | cut -d: -f4) check=$(echo "$row" | cut -d: -f5)
     h=$(crcref "$poly" "$w" hex abc) b=$(crcref "$poly" "$w" b64 abc) e=$(crcref "$poly" "$w" hex empty)
@@ -842,14 +842,14 @@ expect "--help lists every option" "$missing" ""
 missing=
 for a in md5 md4 sha1 sha224 sha256 sha384 sha512 sm3 rmd160 sha3-224 sha3-256 sha3-384 sha3-512 shake128 \
          shake256 blake2b blake2s blake3 crc bsd sysv MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160 SHA3-256 \
-         SHAKE128 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV crc32c CRC32C; do
+         SHAKE128 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV crc32c CRC32C crc64nvme CRC64NVME; do
     grep -q "$a" help.out || missing="$missing $a"
 done
 expect "--help names every algorithm and BSD tag" "$missing" ""
 expect "--version" "$("$qavsum" --ver | head -1)" "qavsum (QAVFUNC) 1.0.0"
 "$qavsum" -a md2 abc > opt.out 2> opt.err
 expect "unknown algorithm: status" "$?" 1
-expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, crc32b, bsd, sysv or crc32c)
+expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, crc32b, bsd, sysv, crc32c or crc64nvme)
 Try 'qavsum --help' for more information."
 
 # -c over every installed Debian package's md5sums, run from /, both at once

@@ -86,7 +86,7 @@ struct SplitCase {
     bool keyed;             // BLAKE3's own keyed mode, as QAVHmac starts it
 };
 const SplitCase kSplit[] = {{"BLAKE3", false}, {"BLAKE3-800", false}, {"BLAKE3", true}, {"CRC", false},
-                            {"CRC32B", false}, {"CRC32C", false}};
+                            {"CRC32B", false}, {"CRC32C", false}, {"CRC64NVME", false}};
 
 const qav::Algorithm& algorithm(const SplitCase& c, std::size_t& bytes)
 {
