@@ -73,9 +73,14 @@ QAV_PCLMUL_TARGET QAV_INLINE std::uint64_t reduce64(__m128i v) noexcept
     const __m128i w = _mm_xor_si128(_mm_clmulepi64_si128(v, k, 0x00), _mm_srli_si128(v, 8));
     const __m128i q = _mm_xor_si128(w, _mm_clmulepi64_si128(w, k, 0x10));
     const __m128i z = _mm_clmulepi64_si128(q, _mm_set_epi64x(0, static_cast<long long>(R.p)), 0x00);
-    alignas(16) std::uint64_t r[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(r), _mm_xor_si128(_mm_xor_si128(w, z), _mm_slli_si128(q, 8)));
-    return r[1];
+    const __m128i r = _mm_xor_si128(_mm_xor_si128(w, z), _mm_slli_si128(q, 8));
+#if defined(__x86_64__)
+    return static_cast<std::uint64_t>(_mm_extract_epi64(r, 1));
+#else
+    alignas(16) std::uint64_t h[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), r);
+    return h[1];
+#endif
 }
 
 // The register v * x^32 mod P of one lane v.
@@ -213,6 +218,24 @@ QAV_VPCLMUL_TARGET QAV_INLINE __m512i fold512(__m512i x, __m512i k, __m512i y) n
                                      0x96);
 }
 
+// L registers of the stretches of 64 * L bytes joined into one at the
+// position of the last.
+template <class K, int L>
+QAV_VPCLMUL_TARGET QAV_INLINE __m512i join512(const __m512i (&z)[L]) noexcept
+{
+    if constexpr (L == 8) {
+        const __m512i a = fold512(z[0], k512<K, 3584>(), fold512(z[1], k512<K, 3072>(), z[7]));
+        const __m512i b = fold512(z[2], k512<K, 2560>(), fold512(z[3], k512<K, 2048>(), a));
+        const __m512i c = fold512(z[4], k512<K, 1536>(), fold512(z[5], k512<K, 1024>(), b));
+        return fold512(z[6], k512<K, 512>(), c);
+    } else if constexpr (L == 4) {
+        const __m512i a = fold512(z[0], k512<K, 1536>(), fold512(z[1], k512<K, 1024>(), z[3]));
+        return fold512(z[2], k512<K, 512>(), a);
+    } else {
+        return z[0];
+    }
+}
+
 // L registers in flight over the stretches of 64 * L bytes; then joined
 // into z[L - 1], at the position of the last.
 template <class K, int L>
@@ -228,17 +251,17 @@ QAV_VPCLMUL_TARGET QAV_INLINE __m512i lanes512(__m512i first, const std::uint8_t
     for (; n >= 64 * L; n -= 64 * L, p += 64 * L)
         for (int i = 0; i < L; ++i)
             z[i] = fold512(z[i], k, load512<K>(p + 64 * i));
-    if constexpr (L == 8) {
-        const __m512i a = fold512(z[0], k512<K, 3584>(), fold512(z[1], k512<K, 3072>(), z[7]));
-        const __m512i b = fold512(z[2], k512<K, 2560>(), fold512(z[3], k512<K, 2048>(), a));
-        const __m512i c = fold512(z[4], k512<K, 1536>(), fold512(z[5], k512<K, 1024>(), b));
-        return fold512(z[6], k512<K, 512>(), c);
-    } else if constexpr (L == 4) {
-        const __m512i a = fold512(z[0], k512<K, 1536>(), fold512(z[1], k512<K, 1024>(), z[3]));
-        return fold512(z[2], k512<K, 512>(), a);
-    } else {
-        return z[0];
-    }
+    return join512<K, L>(z);
+}
+
+// The four lanes of z into one at the position of the last.
+template <class K>
+QAV_VPCLMUL_TARGET QAV_INLINE __m128i lane_of(__m512i z) noexcept
+{
+    // The zero-masked extracts: the plain ones start from an undefined
+    // register, which some GCC builds warn of.
+    return join4<K>(_mm512_maskz_extracti32x4_epi32(0xF, z, 0), _mm512_maskz_extracti32x4_epi32(0xF, z, 1),
+                    _mm512_maskz_extracti32x4_epi32(0xF, z, 2), _mm512_maskz_extracti32x4_epi32(0xF, z, 3));
 }
 
 template <class K>
@@ -254,13 +277,7 @@ QAV_VPCLMUL_TARGET QAV_INLINE void update512(typename K::Word* state, const std:
     const __m512i k = k512<K, 512>();
     for (; n >= 64; n -= 64, p += 64)
         z = fold512(z, k, load512<K>(p));
-    // The zero-masked extracts: the plain ones start from an undefined
-    // register, which some GCC builds warn of.
-    const __m128i x = join4<K>(_mm512_maskz_extracti32x4_epi32(0xF, z, 0),
-                                       _mm512_maskz_extracti32x4_epi32(0xF, z, 1),
-                                       _mm512_maskz_extracti32x4_epi32(0xF, z, 2),
-                                       _mm512_maskz_extracti32x4_epi32(0xF, z, 3));
-    finish<K>(state, x, p, n, tail);
+    finish<K>(state, lane_of<K>(z), p, n, tail);
 }
 
 }  // namespace qav::engine::crcx86

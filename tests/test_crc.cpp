@@ -212,6 +212,8 @@ struct Wide {
     bool available;
 };
 
+void PrintTo(const Wide& w, std::ostream* os) { *os << w.name; }
+
 template <class E>
 void add_wide(std::vector<Wide>& all, qav::engine::Compress<typename E::Word> portable,
               std::string (*reference)(const std::uint8_t*, std::size_t))
@@ -284,6 +286,23 @@ TEST_P(WideCrcVariant, EveryLengthAndAlignmentAsThePortable)
             ASSERT_EQ(wide_hex(c, ours), wide_hex(c, want))
                 << c.name << ", length " << n << ", offset " << off << ", from " << wide_hex(c, s0);
         }
+}
+
+// Around the edges of CRC-32C's vector variant's chunks (6400 bytes,
+// qavcrc32c_vpclmul.cpp), one, two and three of them, and a chunk and a
+// tail, from any register, at a few alignments.
+TEST_P(WideCrcVariant, ChunkEdgesAsThePortable)
+{
+    const auto& c = GetParam();
+    const auto buf = ref::pattern(3 * 6400 + 600 + 64, 29);
+    for (std::size_t k = 1; k <= 3; ++k)
+        for (const std::size_t tail : {0u, 1u, 8u, 255u, 256u, 257u, 600u})
+            for (const std::size_t n : {k * 6400 - 1, k * 6400 + tail})
+                for (std::size_t off : {0u, 1u, 17u, 63u}) {
+                    const std::uint64_t s0 = (n * 0x9E3779B97F4A7C15u + off) & c.mask;
+                    ASSERT_EQ(wide_hex(c, c.run(s0, buf.data() + off, n)), wide_hex(c, c.portable(s0, buf.data() + off, n)))
+                        << c.name << ", length " << n << ", offset " << off;
+                }
 }
 
 TEST_P(WideCrcVariant, LongInputsInRandomPiecesAsTheReference)
