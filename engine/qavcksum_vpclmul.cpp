@@ -1,6 +1,6 @@
 // The POSIX cksum CRC with carry-less multiply folding on
 // 512-bit registers (VPCLMULQDQ, AVX-512): eight registers in flight over
-// long inputs, the 128-bit form below 256 bytes.
+// long inputs, one register from 64 bytes, the 128-bit form below.
 #include "qavcrc.h"
 #include "qavcrc_x86.h"
 

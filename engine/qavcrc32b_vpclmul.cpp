@@ -1,6 +1,6 @@
 // CRC-32 (ISO 3309, zlib and gzip's, RFC 1952) with carry-less multiply folding on
 // 512-bit registers (VPCLMULQDQ, AVX-512): eight registers in flight over
-// long inputs, the 128-bit form below 256 bytes.
+// long inputs, one register from 64 bytes, the 128-bit form below.
 #include "qavcrc.h"
 #include "qavcrc_x86.h"
 

@@ -73,7 +73,7 @@ QAV_VPCLMUL_TARGET QAV_INLINE std::uint32_t chunks(std::uint32_t reg, const std:
     }
     // The vector lanes sit at the end of the last vector stretch; their
     // register, moved past the streams' stretch, joins the streams'.
-    const std::uint32_t v = crcx86::reduce<K>(crcx86::lane_of<K>(crcx86::join512<K, 8>(z)));
+    const std::uint32_t v = crcx86::reduce<K>(crcx86::lane_of_wide<K>(crcx86::join512<K, 8>(z)));
     return shifted<SCALAR>(v) ^ joined;
 }
 #endif

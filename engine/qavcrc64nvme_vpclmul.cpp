@@ -1,7 +1,7 @@
 // CRC-64/NVME (the NVM Express NVM Command Set's 64-bit CRC) with
 // carry-less multiply folding on 512-bit registers (VPCLMULQDQ, AVX-512):
-// qavcrc_x86.h's folding with this polynomial's constants, the 128-bit form
-// below 256 bytes.
+// qavcrc_x86.h's folding with this polynomial's constants, one register
+// from 64 bytes, the 128-bit form below.
 #include "qavcrc.h"
 #include "qavcrc_x86.h"
 

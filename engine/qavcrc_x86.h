@@ -189,8 +189,8 @@ QAV_PCLMUL_TARGET QAV_INLINE void update(typename K::Word* state, const std::uin
 }
 
 // The same folding on 512-bit registers (VPCLMULQDQ), four lanes to a
-// register, for the long inputs; below 256 bytes the 128-bit form is as
-// fast.
+// register: several registers in flight from 256 bytes, one from 64, the
+// 128-bit form below.
 #define QAV_VPCLMUL_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,vpclmulqdq,pclmul,sse4.1")))
 
 template <class K>
@@ -254,14 +254,34 @@ QAV_VPCLMUL_TARGET QAV_INLINE __m512i lanes512(__m512i first, const std::uint8_t
     return join512<K, L>(z);
 }
 
-// The four lanes of z into one at the position of the last.
+// The four lanes of z into one at the position of the last: its first
+// three lanes carried to the last by one multiply each of their halves,
+// on the whole register, then the four added.
 template <class K>
-QAV_VPCLMUL_TARGET QAV_INLINE __m128i lane_of(__m512i z) noexcept
+QAV_VPCLMUL_TARGET QAV_INLINE __m128i lane_of_wide(__m512i z) noexcept
 {
-    // The zero-masked extracts: the plain ones start from an undefined
-    // register, which some GCC builds warn of.
-    return join4<K>(_mm512_maskz_extracti32x4_epi32(0xF, z, 0), _mm512_maskz_extracti32x4_epi32(0xF, z, 1),
-                    _mm512_maskz_extracti32x4_epi32(0xF, z, 2), _mm512_maskz_extracti32x4_epi32(0xF, z, 3));
+    static constexpr crcmath::Fold F3 = crcmath::fold_of<K>(384), F2 = crcmath::fold_of<K>(256),
+                                   F1 = crcmath::fold_of<K>(128);
+    alignas(64) static constexpr std::uint64_t KS[8] = {F3.lo, F3.hi, F2.lo, F2.hi, F1.lo, F1.hi, 0, 0};
+    const __m512i k = _mm512_load_si512(KS);
+    // Lanes 0 to 2: the two products' sum (0x66: b ^ c); lane 3 kept.
+    const __m512i f = _mm512_mask_ternarylogic_epi64(z, 0x3F, _mm512_clmulepi64_epi128(z, k, 0x00),
+                                                     _mm512_clmulepi64_epi128(z, k, 0x11), 0x66);
+    const __m256i y = _mm256_xor_si256(_mm512_castsi512_si256(f), _mm512_extracti64x4_epi64(f, 1));
+    return _mm_xor_si128(_mm256_castsi256_si128(y), _mm256_extracti128_si256(y, 1));
+}
+
+// From 64 bytes to 255: one 512-bit register.
+template <class K>
+QAV_VPCLMUL_TARGET QAV_INLINE void update512_short(typename K::Word* state, const std::uint8_t* p, std::size_t n,
+                                                   Tail<K> tail) noexcept
+{
+    __m512i z = _mm512_xor_si512(load512<K>(p), _mm512_zextsi128_si512(seed<K>(*state)));
+    p += 64;
+    n -= 64;
+    for (; n >= 64; n -= 64, p += 64)
+        z = fold512(z, k512<K, 512>(), load512<K>(p));
+    finish<K>(state, lane_of_wide<K>(z), p, n, tail);
 }
 
 template <class K>
@@ -269,7 +289,10 @@ QAV_VPCLMUL_TARGET QAV_INLINE void update512(typename K::Word* state, const std:
                                              Tail<K> tail) noexcept
 {
     if (n < 256) {
-        update<K>(state, p, n, tail);
+        if (n < 64)
+            update<K>(state, p, n, tail);
+        else
+            update512_short<K>(state, p, n, tail);
         return;
     }
     __m512i z = _mm512_xor_si512(load512<K>(p), _mm512_zextsi128_si512(seed<K>(*state)));
@@ -277,7 +300,7 @@ QAV_VPCLMUL_TARGET QAV_INLINE void update512(typename K::Word* state, const std:
     const __m512i k = k512<K, 512>();
     for (; n >= 64; n -= 64, p += 64)
         z = fold512(z, k, load512<K>(p));
-    finish<K>(state, lane_of<K>(z), p, n, tail);
+    finish<K>(state, lane_of_wide<K>(z), p, n, tail);
 }
 
 }  // namespace qav::engine::crcx86
