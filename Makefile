@@ -5,9 +5,9 @@ CMAKE_FLAGS ?=
 
 BUILD_PKGS = g++ cmake make regina-rexx libregina3-dev
 TEST_PKGS  = $(BUILD_PKGS) libgtest-dev libssl-dev zlib1g-dev libb2-dev coreutils valgrind python3 b3sum \
-             libfuse3-dev fuse3 pkg-config libxxhash-dev xxhash
+             libfuse3-dev fuse3 pkg-config libisal-dev libxxhash-dev xxhash
 BENCH_PKGS = $(BUILD_PKGS) libbenchmark-dev libssl-dev zlib1g-dev libdeflate-dev libb2-dev gnuplot-nox python3 hyperfine time b3sum \
-             libxxhash-dev xxhash
+             libisal-dev libxxhash-dev xxhash
 FUZZ_PKGS  = $(TEST_PKGS) clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 # The Windows build: mingw-w64's -posix compilers, wine for the tests,
@@ -102,7 +102,7 @@ i386:
 # Under qemu's default CPU the ARMv8 SHA-1 and SHA-256 variants, the
 # ARMv8.2 SHA-3 form of Keccak, the CRC32 and PMULL ones of the CRCs and
 # BLAKE3's NEON form must run.
-CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce,keccak_armsha3,crc32b_armcrc,cksum_pmull,blake3_neon
+CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce,keccak_armsha3,crc32b_armcrc,cksum_pmull,crc32c_armcrc,crc64nvme_pmull,blake3_neon
 cross: cross-aarch64 cross-s390x
 
 cross-aarch64 cross-s390x: cross-%:

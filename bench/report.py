@@ -598,9 +598,11 @@ def main():
     # QAVHmac against OpenSSL's HMAC() and its reused HMAC_CTX.
     _, hmacs = run_bench("^hmac_")
     # The other families' engines as dispatch chose, against their peers
-    # in the same run: OpenSSL's EVP (fetched once), libb2, zlib, libdeflate.
+    # in the same run: OpenSSL's EVP (fetched once), libb2, zlib, libdeflate,
+    # ISA-L.
     _, fam = run_bench("^(sha3_256|sha3_512|shake128)_(chosen|openssl)/|^b2_blake2[bs](_libb2|_openssl)?/|"
-                       "^(crc_chosen_crc32b|zlib_crc32|libdeflate_crc32)/|^blake3_chosen/|"
+                       "^(crc_chosen_(crc32b|crc32c|crc64nvme)|zlib_crc32|libdeflate_crc32|isal_crc32_iscsi|"
+                       "isal_crc64_ecma_refl)/|^blake3_chosen/|"
                        "^xxh_xxh(32|64|3|128)(_libxxhash(_dispatch)?)?/")
     # libxxhash's XXH3 and XXH128 at each size by the faster of its plain
     # call and its runtime dispatch.
@@ -774,7 +776,9 @@ def main():
                ("BLAKE2s", "b2_blake2s", "b2_blake2s_libb2", "libb2", 1.00),
                ("BLAKE2s", "b2_blake2s", "b2_blake2s_openssl", "OpenSSL", 1.00),
                ("CRC32B", "crc_chosen_crc32b", "zlib_crc32", "zlib", 1.00),
-               ("CRC32B", "crc_chosen_crc32b", "libdeflate_crc32", "libdeflate", 0.90)]
+               ("CRC32B", "crc_chosen_crc32b", "libdeflate_crc32", "libdeflate", 0.90),
+               ("CRC32C", "crc_chosen_crc32c", "isal_crc32_iscsi", "ISA-L crc32_iscsi", 1.00),
+               ("CRC64NVME", "crc_chosen_crc64nvme", "isal_crc64_ecma_refl", "ISA-L crc64_ecma_refl", 1.00)]
     # xxHash as the table's row runs it (one-shot, the variant dispatch
     # chose) against libxxhash's one-shot calls, at 64 B too.
     xxhrows = [("XXH32", "xxh_xxh32", "xxh_xxh32_libxxhash", "libxxhash", 1.00),
@@ -784,7 +788,8 @@ def main():
     famrows = [r for r in famrows if f"{r[1]}/64" in fam and f"{r[2]}/64" in fam]
     xxhrows = [r for r in xxhrows if f"{r[1]}/64" in fam and f"{r[2]}/64" in fam]
     for what, ours, theirs, peer_name, target in famrows:
-        for n in (16384, 1048576):
+        # ISA-L's peers are held to 64 B too.
+        for n in (64, 16384, 1048576) if theirs.startswith("isal_") else (16384, 1048576):
             check(f"{what} engine / {peer_name}, {n} B", ratio(f"{ours}/{n}", f"{theirs}/{n}", fam), target)
     for what, ours, theirs, peer_name, target in xxhrows:
         for n in (64, 16384, 1048576):
@@ -960,8 +965,10 @@ plot {', '.join(plots)}
             "",
             "The engine dispatch chose, on the same buffers as its peer in the same",
             "run: OpenSSL's EVP with the digest fetched once and one context reused,",
-            "libb2, zlib's `crc32`, libdeflate's `libdeflate_crc32`, libxxhash's",
-            "`XXH32`, `XXH64`, and the faster at each size of `XXH3_64bits` and",
+            "libb2, zlib's `crc32`, libdeflate's `libdeflate_crc32`, ISA-L's",
+            "`crc32_iscsi` (CRC32C) and `crc64_ecma_refl` (CRC64NVME's peer: the",
+            "same folding over another polynomial; Debian's ISA-L has no NVMe form),",
+            "libxxhash's `XXH32`, `XXH64`, and the faster at each size of `XXH3_64bits` and",
             "`XXH3_64bits_dispatch` (`XXH3_128bits` and its dispatch for XXH3-128;",
             "the xxHash rows are the table's one-shot call). BLAKE3 has no",
             "library peer here; its whole-file figures against `b3sum` are among the",

@@ -1,6 +1,6 @@
 #!/usr/bin/regina -a
 /* qavsum: print or check MD5, MD4, SHA-1, SHA-2, SM3, RIPEMD-160, SHA-3,
-   SHAKE, BLAKE2, BLAKE3, CRC, BSD, SYSV or xxHash checksums with the QAVFUNC
+   SHAKE, BLAKE2, BLAKE3, CRC, BSD, SYSV, CRC32C, CRC64NVME or xxHash checksums with the QAVFUNC
    function package, as md5sum, sha1sum, sha224sum, sha256sum, sha384sum,
    sha512sum, b2sum, cksum and sum of GNU coreutils and b3sum do: the same
    options, output lines, messages and exit status. XXH32, XXH64, XXH3 and
@@ -40,8 +40,8 @@ upper = 'ABCDEF'
    the tag ("BLAKE2b-256"). */
 tags = 'MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160',
   'SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 BLAKE2b BLAKE2s BLAKE3 CRC CRC32B BSD SYSV',
-  'XXH32 XXH64 XXH3 XXH128'
-taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0 0 8 16 16 32'
+  'CRC32C CRC64NVME XXH32 XXH64 XXH3 XXH128'
+taglens = '32 32 40 56 64 96 128 64 40 56 64 96 128 64 128 128 64 64 0 0 0 0 8 16 8 16 16 32'
 bsdonly = 'SM3 RMD160 SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHAKE128 SHAKE256 XXH3'
 /* xxHash, as xxhsum prints and reads it: no escapes, and a bare line of
    8, 16 or 32 hex digits is XXH32, XXH64 or XXH128, whatever -a says. */
@@ -840,8 +840,8 @@ usage:
     '(224-bit), SHA-256 (256-bit), SHA-384 (384-bit), SHA-512 (512-bit),'nl ||,
     'SM3 (256-bit), RIPEMD-160 (160-bit), SHA3-224, SHA3-256, SHA3-384,'nl ||,
     'SHA3-512, SHAKE128 (256-bit), SHAKE256 (512-bit), BLAKE2b (512-bit),'nl ||,
-    'BLAKE2s (256-bit), BLAKE3 (256-bit), CRC, BSD, SYSV, XXH32, XXH64,'nl ||,
-    'XXH3 (64-bit) or XXH128 checksums.'nl ||,
+    'BLAKE2s (256-bit), BLAKE3 (256-bit), CRC, BSD, SYSV, CRC32C, CRC64NVME,'nl ||,
+    'XXH32, XXH64, XXH3 (64-bit) or XXH128 checksums.'nl ||,
     nl ||,
     'With no FILE, or when FILE is -, read standard input.'nl ||,
     '  -a, --algorithm=ALG   md5 (the default), md4, sha1, sha224, sha256,'nl ||,
@@ -849,7 +849,9 @@ usage:
     '                          sha3-224, sha3-256, sha3-384, sha3-512,'nl ||,
     '                          shake128, shake256, blake2b, blake2s, blake3,'nl ||,
     '                          crc (as cksum), crc32b (zlib''s, as cksum -a crc32b),'nl ||,
-    '                          bsd (as sum -r), sysv (sum -s), xxh32, xxh64,'nl ||,
+    '                          bsd (as sum -r), sysv (sum -s), crc32c,'nl ||,
+    '                          crc64nvme (their values in hex; CRC32C and'nl ||,
+    '                          CRC64NVME in BSD lines), xxh32, xxh64,'nl ||,
     '                          xxh3, xxh128 (as xxhsum -H0, -H1, -H3, -H2);'nl ||,
     '                          sm3, rmd160, sha3-*, shake* and xxh3 print'nl ||,
     '                          BSD-style lines unless --untagged'nl ||,
@@ -880,16 +882,17 @@ usage:
     'FIPS 180-4 (SHA-1, SHA-224, SHA-256, SHA-384, SHA-512), GB/T 32905-2016'nl ||,
     '(SM3), the RIPEMD-160 paper of Dobbertin, Bosselaers and Preneel,'nl ||,
     'FIPS 202 (SHA-3, SHAKE), RFC 7693 (BLAKE2), the BLAKE3 paper, POSIX'nl ||,
-    'cksum (CRC), the historic BSD and System V sum and xxHash 0.8.'nl ||,
+    'cksum (CRC), the historic BSD and System V sum, RFC 3720 (CRC32C),'nl ||,
+    'the NVM Express NVM Command Set (CRC64NVME) and xxHash 0.8.'nl ||,
     'When checking, the input should be a former output of this program,'nl ||,
     'md5sum, sha1sum, sha224sum, sha256sum, sha384sum, sha512sum, cksum -a sm3'nl ||,
     "OpenBSD's cksum -a rmd160, cksum -a sha3, b2sum, b3sum or xxhsum; a BSD-style"nl ||,
     'line names its own algorithm (MD5, MD4, SHA1, SHA224, SHA256, SHA384,'nl ||,
-    'SHA512, SM3, RMD160, SHA3-256, SHAKE128, BLAKE2b, BLAKE2s, BLAKE3 and'nl ||,
-    'the like, with its length as in BLAKE2b-256). CRC, BSD and SYSV sums'nl ||,
-    'cannot be checked. With an xxHash algorithm, as xxhsum -c, names are'nl ||,
-    'taken as they stand, and a bare line of 8, 16 or 32 hex digits is'nl ||,
-    'XXH32, XXH64 or XXH128.'nl ||,
+    'SHA512, SM3, RMD160, SHA3-256, SHAKE128, BLAKE2b, BLAKE2s, BLAKE3, CRC32C,'nl ||,
+    'CRC64NVME and the like, with its length as in BLAKE2b-256). CRC, BSD and'nl ||,
+    'SYSV sums cannot be checked. With an xxHash algorithm, as xxhsum -c,'nl ||,
+    'names are taken as they stand, and a bare line of 8, 16 or 32 hex digits'nl ||,
+    'is XXH32, XXH64 or XXH128.'nl ||,
     'The default mode is to print a line with: checksum,'nl ||,
     "a space, a character indicating input mode ('*' for binary, ' ' for"nl ||,
     'text or where binary is insignificant), and name for each FILE.'nl ||,

@@ -6,6 +6,9 @@
 // the byte count too, as cksum and sum print them, so their final writes
 // the count after the checksum. CRC32B's text is CRC's, as later
 // coreutils' cksum -a crc32b prints it; its hex form is zlib's 8 digits.
+// CRC32C's and CRC64NVME's texts are their values in lower-case hex, 8 and
+// 16 digits, and their bytes the value big-endian, as Cloud Storage and
+// S3 give them in base64; no count follows.
 // None has an HMAC.
 #pragma once
 
@@ -19,10 +22,18 @@
 namespace qav {
 
 // A checksum in progress: its state and the bytes seen so far.
-struct SumStream {
-    std::uint32_t state;
+template <class Word>
+struct SumStreamOf {
+    Word state;
     std::uint64_t count;
 };
+
+namespace sum_family {
+template <class A>
+using StreamOf = SumStreamOf<typename A::Engine::Word>;
+template <class A>
+using Word = typename A::Engine::Word;
+}  // namespace sum_family
 
 
 namespace sum_family {
@@ -31,8 +42,8 @@ template <class A>
 void init(Stream& s, std::size_t length) noexcept
 {
     s.length = length;
-    state_of<SumStream>(s).state = A::Engine::INIT;
-    state_of<SumStream>(s).count = 0;
+    state_of<StreamOf<A>>(s).state = A::Engine::INIT;
+    state_of<StreamOf<A>>(s).count = 0;
 }
 
 template <class A>
@@ -40,20 +51,22 @@ void update(Stream& s, const std::uint8_t* p, std::size_t n) noexcept
 {
     if (n == 0)
         return;
-    A::Engine::compress(&state_of<SumStream>(s).state, p, n);
-    state_of<SumStream>(s).count += n;
+    A::Engine::compress(&state_of<StreamOf<A>>(s).state, p, n);
+    state_of<StreamOf<A>>(s).count += n;
 }
 
 template <class A>
-void put(std::uint32_t state, std::uint64_t count, std::uint8_t* out) noexcept
+void put(Word<A> state, std::uint64_t count, std::uint8_t* out) noexcept
 {
-    std::uint32_t v;
+    Word<A> v;
     if constexpr (requires { A::Engine::final(state, count); })
         v = A::Engine::final(state, count);
     else
         v = A::Engine::final(state);
-    if constexpr (A::DIGEST == 4)
-        store_be32(out, v);
+    if constexpr (A::DIGEST == 8)
+        store_be64(out, v);
+    else if constexpr (A::DIGEST == 4)
+        store_be32(out, static_cast<std::uint32_t>(v));
     else
         out[0] = static_cast<std::uint8_t>(v >> 8), out[1] = static_cast<std::uint8_t>(v);
     if constexpr (counted(A::FORM))
@@ -63,13 +76,13 @@ void put(std::uint32_t state, std::uint64_t count, std::uint8_t* out) noexcept
 template <class A>
 void final(Stream& s, std::uint8_t* out) noexcept
 {
-    put<A>(state_of<SumStream>(s).state, state_of<SumStream>(s).count, out);
+    put<A>(state_of<StreamOf<A>>(s).state, state_of<StreamOf<A>>(s).count, out);
 }
 
 template <class A>
 void digest(const std::uint8_t* p, std::size_t n, std::size_t, std::uint8_t* out) noexcept
 {
-    std::uint32_t state = A::Engine::INIT;
+    Word<A> state = A::Engine::INIT;
     if (n > 0)
         A::Engine::compress(&state, p, n);
     put<A>(state, n, out);
@@ -90,7 +103,8 @@ void digest_text(const std::uint8_t* p, std::size_t n, char* text) noexcept
 }
 
 // In a context: the checksum's state and the byte count (8 bytes each),
-// little-endian. The sums' states stay below their moduli: BSD's 16 bits.
+// little-endian. The sums' states stay below their moduli: BSD's 16 bits;
+// the 32-bit CRCs' below 2^32.
 template <class A>
 struct Layout {
     static constexpr std::size_t SIZE = 16;
@@ -98,8 +112,8 @@ struct Layout {
     template <class C, class S>
     static void fields(C& c, S& s) noexcept
     {
-        c.number(state_of<SumStream>(s).state, 8, 0, A::BITS16 ? 0xFFFFu : 0xFFFFFFFFu);
-        c.number(state_of<SumStream>(s).count, 8, 0, ~std::uint64_t{0});
+        c.number(state_of<StreamOf<A>>(s).state, 8, 0, A::BITS16 ? 0xFFFFu : static_cast<Word<A>>(~Word<A>{0}));
+        c.number(state_of<StreamOf<A>>(s).count, 8, 0, ~std::uint64_t{0});
     }
     static bool valid(const Stream&) noexcept { return true; }
 };
@@ -109,7 +123,7 @@ struct Layout {
 template <class A>
 void split_part(const Stream&, const std::uint8_t* p, std::size_t n, std::uint64_t, std::uint8_t* result) noexcept
 {
-    std::uint32_t reg = 0;
+    Word<A> reg = 0;
     A::Engine::compress(&reg, p, n);
     std::memcpy(result, &reg, sizeof reg);
 }
@@ -117,14 +131,14 @@ void split_part(const Stream&, const std::uint8_t* p, std::size_t n, std::uint64
 template <class A>
 void split_join(Stream& s, const std::uint8_t* result, std::size_t n) noexcept
 {
-    std::uint32_t reg;
+    Word<A> reg;
     std::memcpy(&reg, result, sizeof reg);
-    state_of<SumStream>(s).state = A::SHIFT(state_of<SumStream>(s).state, n) ^ reg;
-    state_of<SumStream>(s).count += n;
+    state_of<StreamOf<A>>(s).state = A::SHIFT(state_of<StreamOf<A>>(s).state, n) ^ reg;
+    state_of<StreamOf<A>>(s).count += n;
 }
 
 template <class A>
-inline constexpr Split SPLIT{1, 4, split_part<A>, split_join<A>};
+inline constexpr Split SPLIT{1, sizeof(Word<A>), split_part<A>, split_join<A>};
 
 template <class A>
 constexpr const Split* split_of() noexcept
@@ -138,7 +152,7 @@ constexpr const Split* split_of() noexcept
 template <class A>
 constexpr Algorithm row() noexcept
 {
-    static_assert(FITS_STREAM<SumStream>);
+    static_assert(FITS_STREAM<StreamOf<A>>);
     return {.names = A::NAMES,
             .id = A::ID,
             .block_size = 0,
@@ -204,6 +218,28 @@ struct SysvSum {
     static constexpr Algorithm row() noexcept { return sum_family::row<SysvSum>(); }
 };
 
-using SumDescriptions = DescriptionList<Crc, Crc32b, BsdSum, SysvSum>;
+struct Crc32c {
+    using Engine = engine::Crc32c;
+    static constexpr Names NAMES{"CRC32C"};
+    static constexpr std::uint8_t ID = 25;
+    static constexpr std::size_t DIGEST = 4;
+    static constexpr TextForm FORM = TextForm::hex;
+    static constexpr bool BITS16 = false;
+    static constexpr auto SHIFT = engine::crc_shift::crc32c;
+    static constexpr Algorithm row() noexcept { return sum_family::row<Crc32c>(); }
+};
+
+struct Crc64Nvme {
+    using Engine = engine::Crc64Nvme;
+    static constexpr Names NAMES{"CRC64NVME", {"CRC64-NVME"}};
+    static constexpr std::uint8_t ID = 26;
+    static constexpr std::size_t DIGEST = 8;
+    static constexpr TextForm FORM = TextForm::hex;
+    static constexpr bool BITS16 = false;
+    static constexpr auto SHIFT = engine::crc_shift::crc64nvme;
+    static constexpr Algorithm row() noexcept { return sum_family::row<Crc64Nvme>(); }
+};
+
+using SumDescriptions = DescriptionList<Crc, Crc32b, BsdSum, SysvSum, Crc32c, Crc64Nvme>;
 
 }  // namespace qav

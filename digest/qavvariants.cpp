@@ -41,6 +41,7 @@ constexpr List LISTS[] = {
     Of<engine::Crc32b::chosen>::list("crc32b"),
     Of<engine::Cksum::chosen>::list("cksum"),
     Of<engine::Crc32c::chosen>::list("crc32c"),
+    Of<engine::Crc64Nvme::chosen>::list("crc64nvme"),
     Of<engine::Xxh3::chosen>::list("xxh3"),
     Of<engine::Md5Lanes::chosen>::list("md5_lanes"),
     Of<engine::Sha1Lanes::chosen>::list("sha1_lanes"),

@@ -22,13 +22,15 @@ std::uint32_t probe() noexcept
     if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d))
         return 0;
     const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19), osxsave = c & (1u << 27);
-    const bool pclmul = c & (1u << 1);
+    const bool pclmul = c & (1u << 1), sse42 = c & (1u << 20);
     __cpuid_count(7, 0, a, b, c, d);
     const bool bmi1 = b & (1u << 3), bmi2 = b & (1u << 8), vpclmul = c & (1u << 10);
     if (ssse3)
         f |= SSSE3;
     if (ssse3 && sse41)
         f |= SSE41;
+    if (sse42)
+        f |= SSE42;
     if (ssse3 && sse41 && pclmul)
         f |= PCLMUL;
     if (bmi1 && bmi2)
@@ -76,7 +78,7 @@ std::uint32_t parse_names(const char* list) noexcept
         Feature feature;
     };
     static constexpr Name names[] = {
-        {"sha_ni", SHA_NI}, {"avx2", AVX2},       {"ssse3", SSSE3},         {"sse41", SSE41},
+        {"sha_ni", SHA_NI}, {"avx2", AVX2},       {"ssse3", SSSE3},         {"sse41", SSE41}, {"sse42", SSE42},
         {"pclmul", PCLMUL}, {"bmi2", BMI2},       {"avx512", AVX512},       {"vpclmul", VPCLMUL},
         {"arm_sha1", ARM_SHA1}, {"arm_sha2", ARM_SHA2}, {"arm_sha3", ARM_SHA3}, {"arm_crc32", ARM_CRC32},
         {"arm_pmull", ARM_PMULL}};

@@ -3,7 +3,7 @@
 // variant of an engine's list that this CPU runs.
 //
 // QAV_CPU_OFF, a comma-separated list of feature names (those of
-// parse_names: sha_ni, avx2, ssse3, sse41, pclmul, bmi2, avx512, vpclmul,
+// parse_names: sha_ni, avx2, ssse3, sse41, sse42, pclmul, bmi2, avx512, vpclmul,
 // arm_sha1, arm_sha2, arm_sha3, arm_crc32, arm_pmull), makes the probe treat
 // the CPU as lacking them: the tests use it to run on the variants behind
 // the fastest.
@@ -34,6 +34,7 @@ enum Feature : std::uint32_t {
     ARM_SHA3 = 1u << 10, // ARMv8.2 SHA-3 instructions (eor3, rax1, xar, bcax)
     ARM_CRC32 = 1u << 11,// ARMv8 CRC32 instructions
     ARM_PMULL = 1u << 12,// ARMv8 64-bit polynomial multiply (pmull, pmull2)
+    SSE42 = 1u << 13,    // x86 SSE4.2 (the crc32 instruction)
 };
 
 // The features this process may use: probed at the first call, less those

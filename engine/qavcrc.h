@@ -11,11 +11,19 @@
 //   BSD sum (sum -r) and System V sum (sum -s), 16-bit sums, printed by
 //     coreutils with their block counts.
 //
+// And over other polynomials:
+//   CRC32C: CRC-32C (Castagnoli, 0x1EDC6F41, RFC 3720), reflected, preset
+//     to all ones, complemented at the end.
+//   CRC64NVME: the 64-bit CRC of the NVM Express NVM Command Set
+//     (CRC-64/NVME), reflected 0x9A6C9329AC4BC9B5, preset to all ones,
+//     complemented at the end; its check value is 0xae8b14860a799888.
+//
 // These have no blocks and no framing: each engine's seam is
 // compress(state, bytes, n) over any number of bytes (a block of one byte),
 // and its state after n bytes continues with the next, so streams and
-// contexts feed pieces of any size. The state is one 32-bit word: start it
-// with INIT and read the result with the engine's finishing function.
+// contexts feed pieces of any size. The state is one word, 32 bits but for
+// CRC64NVME's 64: start it with INIT and read the result with the engine's
+// finishing function.
 #pragma once
 
 #include "qavengine.h"
@@ -56,12 +64,24 @@ struct Cksum {
 
 // CRC-32C (Castagnoli, RFC 3720, B.4, as iSCSI, ext4 and Btrfs compute
 // it): reflected over 0x1EDC6F41, preset to all ones, complemented at the
-// end. The package's contexts carry it as their check.
+// end. The package's contexts carry it as their check, and the table has it.
 struct Crc32c {
     using Word = std::uint32_t;
     static constexpr std::size_t STATE_WORDS = 1;
     static constexpr std::size_t BLOCK = 1;
     static constexpr Word INIT = 0xFFFFFFFFu;
+    static BlockDispatch<Word> chosen;
+    static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen->compress(state, bytes, n); }
+    static const std::span<const BlockVariant<Word>> variants;
+    static constexpr Word final(Word state) noexcept { return ~state; }
+};
+
+// CRC-64/NVME. State: the reflected register, not complemented.
+struct Crc64Nvme {
+    using Word = std::uint64_t;
+    static constexpr std::size_t STATE_WORDS = 1;
+    static constexpr std::size_t BLOCK = 1;
+    static constexpr Word INIT = ~Word{0};
     static BlockDispatch<Word> chosen;
     static void compress(Word* state, const std::uint8_t* bytes, std::size_t n) noexcept { chosen->compress(state, bytes, n); }
     static const std::span<const BlockVariant<Word>> variants;
@@ -133,7 +153,24 @@ void compress_pmull(std::uint32_t* state, const std::uint8_t* bytes, std::size_t
 namespace crc32c {
 void compress_portable(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
     __asm__("qav_crc32c_portable");
+void compress_sse42(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+    __asm__("qav_crc32c_sse42");
+void compress_vpclmul(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+    __asm__("qav_crc32c_vpclmul");
+void compress_armcrc(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+    __asm__("qav_crc32c_armcrc");
 }  // namespace crc32c
+
+namespace crc64nvme {
+void compress_portable(std::uint64_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+    __asm__("qav_crc64nvme_portable");
+void compress_pclmul(std::uint64_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+    __asm__("qav_crc64nvme_pclmul");
+void compress_vpclmul(std::uint64_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+    __asm__("qav_crc64nvme_vpclmul");
+void compress_pmull(std::uint64_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
+    __asm__("qav_crc64nvme_pmull");
+}  // namespace crc64nvme
 
 namespace bsdsum {
 void compress_portable(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept

@@ -9,7 +9,7 @@ namespace qav::engine::crc32b {
 
 QAV_PCLMUL_TARGET void compress_pclmul(std::uint32_t* state, const std::uint8_t* bytes, std::size_t n) noexcept
 {
-    crcx86::update<true>(state, bytes, n, compress_portable);
+    crcx86::update<crcmath::Crc32bKind>(state, bytes, n, compress_portable);
 }
 
 }  // namespace qav::engine::crc32b

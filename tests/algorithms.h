@@ -43,6 +43,8 @@ inline constexpr Algorithm ALGORITHMS[] = {
     {"CRC32B", "CRC32B", 0, nullptr},
     {"BSD", "BSD", 0, nullptr},
     {"SYSV", "SYSV", 0, nullptr},
+    {"CRC32C", "CRC32C", 8, nullptr},
+    {"CRC64NVME", "CRC64NVME", 16, nullptr},
     {"XXH32", "XXH32", 8, nullptr},
     {"XXH64", "XXH64", 16, nullptr},
     {"XXH3", "XXH3", 16, nullptr},

@@ -776,6 +776,59 @@ expect "-a crc32b of standard input" "$(printf 123456789 | "$qavsum" -a crc32b)"
 expect "-a crc32b --raw" "$("$qavsum" -a crc32b --raw abc | od -An -v -tx1 | tr -d ' \n')" \
     "$(python3 -c 'import zlib; print("%08x" % zlib.crc32(b"abc"))')"
 
+# crc32c and crc64nvme, which coreutils lacks: md5sum's lines with the
+# value in hex, BSD lines tagged CRC32C and CRC64NVME, -c of both, and
+# --base64 and --raw of the value's bytes, big-endian. The expected values
+# from the CRCs' parameters, bit by bit (RFC 3720's CRC-32C; CRC-64/NVME).
+crcref() {  # crcref POLY WIDTH FORM FILE: the CRC of FILE in hex, or base64 with FORM b64
+    python3 -c 'import base64, sys
+poly, w, form = int(sys.argv[1], 16), int(sys.argv[2]), sys.argv[3]
+c = (1 << w) - 1
+for b in open(sys.argv[4], "rb").read():
+    c ^= b
+    for _ in range(8):
+        c = (c >> 1) ^ poly if c & 1 else c >> 1
+c ^= (1 << w) - 1
+print(base64.b64encode(c.to_bytes(w // 8, "big")).decode() if form == "b64" else "%0*x" % (w // 4, c))' "$@"
+}
+printf 123456789 > nine
+printf 'abd' > abd
+for row in crc32c:CRC32C:82F63B78:32:e3069283 crc64nvme:CRC64NVME:9A6C9329AC4BC9B5:64:ae8b14860a799888; do
+    a=$(echo "$row" | cut -d: -f1) t=$(echo "$row" | cut -d: -f2) poly=$(echo "$row" | cut -d: -f3)
+    w=$(echo "$row" | cut -d: -f4) check=$(echo "$row" | cut -d: -f5)
+    h=$(crcref "$poly" "$w" hex abc) b=$(crcref "$poly" "$w" b64 abc) e=$(crcref "$poly" "$w" hex empty)
+    expect "-a $a, the check value" "$(crcref "$poly" "$w" hex nine)" "$check"
+    expect "-a $a" "$("$qavsum" -a "$a" abc empty)" "$h  abc
+$e  empty"
+    expect "-a $a of standard input" "$("$qavsum" -a "$a" < nine)" "$check  -"
+    expect "-a $a --tag" "$("$qavsum" -a "$a" --tag abc)" "$t (abc) = $h"
+    expect "-a $a --base64" "$("$qavsum" -a "$a" --base64 abc)" "$b  abc"
+    expect "-a $a --tag --base64" "$("$qavsum" -a "$a" --tag --base64 abc)" "$t (abc) = $b"
+    expect "-a $a --raw" "$("$qavsum" -a "$a" --raw abc | od -An -v -tx1 | tr -d ' \n')" "$h"
+    "$qavsum" -a "$a" abc empty > gnu.sum
+    "$qavsum" -a "$a" --tag abc empty > bsd.sum
+    "$qavsum" -a "$a" --base64 abc > b64.sum
+    "$qavsum" -a "$a" --tag --base64 abc > b64tag.sum
+    expect "-c of $a lines" "$("$qavsum" -a "$a" -c --strict gnu.sum 2>&1)" "abc: OK
+empty: OK"
+    expect "-c of $t BSD lines, no -a" "$("$qavsum" -c --strict bsd.sum 2>&1)" "abc: OK
+empty: OK"
+    expect "-c of $a base64 lines" "$("$qavsum" -a "$a" -c --strict b64.sum 2>&1)" "abc: OK"
+    expect "-c of $t base64 BSD lines" "$("$qavsum" -c --strict b64tag.sum 2>&1)" "abc: OK"
+    sed 's/abc$/abd/' gnu.sum > gnu.abd
+    sed 's/(abc)/(abd)/' bsd.sum > bsd.abd
+    expect "-c of a $a line of a changed file" "$("$qavsum" -a "$a" -c gnu.abd 2>&1; echo "status $?")" "abd: FAILED
+empty: OK
+qavsum: WARNING: 1 computed checksum did NOT match
+status 1"
+    expect "-c of a $t BSD line of a changed file" "$("$qavsum" -c --status bsd.abd; echo $?)" 1
+    # A line of another length is no line of this algorithm.
+    sed 's/^[0-9a-f]/&0/' gnu.sum > gnu.long
+    expect "-c of $a lines a digit too long" "$("$qavsum" -a "$a" -c gnu.long 2>&1; echo "status $?")" \
+        "qavsum: gnu.long: no properly formatted checksum lines found
+status 1"
+done
+
 # Help, version and an unknown algorithm.
 "$qavsum" --help > help.out 2>&1
 expect "--help status" "$?" 0
@@ -789,15 +842,15 @@ done
 expect "--help lists every option" "$missing" ""
 missing=
 for a in md5 md4 sha1 sha224 sha256 sha384 sha512 sm3 rmd160 sha3-224 sha3-256 sha3-384 sha3-512 shake128 \
-         shake256 blake2b blake2s blake3 crc bsd sysv xxh32 xxh64 xxh3 xxh128 MD5 MD4 SHA1 SHA224 SHA256 SHA384 SHA512 SM3 RMD160 SHA3-256 \
-         SHAKE128 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV XXH32 XXH64 XXH3 XXH128; do
+         shake256 blake2b blake2s blake3 crc bsd sysv crc32c crc64nvme xxh32 xxh64 xxh3 xxh128 MD5 MD4 SHA1 SHA224 SHA256 SHA384 \
+         SHA512 SM3 RMD160 SHA3-256 SHAKE128 BLAKE2b BLAKE2s BLAKE3 CRC BSD SYSV CRC32C CRC64NVME XXH32 XXH64 XXH3 XXH128; do
     grep -q "$a" help.out || missing="$missing $a"
 done
 expect "--help names every algorithm and BSD tag" "$missing" ""
 expect "--version" "$("$qavsum" --ver | head -1)" "qavsum (QAVFUNC) 1.0.0"
 "$qavsum" -a md2 abc > opt.out 2> opt.err
 expect "unknown algorithm: status" "$?" 1
-expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, crc32b, bsd, sysv, xxh32, xxh64, xxh3 or xxh128)
+expect "unknown algorithm: message" "$(cat opt.out opt.err)" "qavsum: unknown algorithm 'md2' (md5, md4, sha1, sha224, sha256, sha384, sha512, sm3, rmd160, sha3-224, sha3-256, sha3-384, sha3-512, shake128, shake256, blake2b, blake2s, blake3, crc, crc32b, bsd, sysv, crc32c, crc64nvme, xxh32, xxh64, xxh3 or xxh128)
 Try 'qavsum --help' for more information."
 
 # --- xxhsum --------------------------------------------------------------

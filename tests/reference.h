@@ -24,6 +24,9 @@
 #if defined(QAV_LIBXXHASH)
 #include <xxhash.h>
 #endif
+#if defined(QAV_HAVE_ISAL)
+#include <isa-l/crc.h>
+#endif
 
 #include "algorithms.h"
 #include "digest/qavmd.h"
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -176,6 +180,50 @@ inline bool is_checksum(const std::string& name)
     return name == "CRC" || name == "CRC32B" || name == "BSD" || name == "SYSV";
 }
 
+// A reflected CRC of W bits (32 or 64) bit by bit from its parameters:
+// the polynomial reflected, the register preset to all ones and
+// complemented at the end (CRC-32C's and CRC-64/NVME's), in hex.
+inline std::string bitwise_crc(std::uint64_t poly, int width, const std::uint8_t* p, std::size_t n)
+{
+    const std::uint64_t ones = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+    std::uint64_t c = ones;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ poly : c >> 1;
+    }
+    c ^= ones;
+    std::string out;
+    for (int k = width - 4; k >= 0; k -= 4)
+        out += "0123456789abcdef"[(c >> k) & 15];
+    return out;
+}
+
+// CRC-32C: ISA-L's crc32_iscsi where the build links it (it takes the
+// register as it is and gives it back so, uncomplemented), else bit by bit.
+inline std::string crc32c_ref(const std::uint8_t* p, std::size_t n)
+{
+#if defined(QAV_HAVE_ISAL)
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t at = 0; at < n;) {  // crc32_iscsi takes an int length
+        const std::size_t k = std::min<std::size_t>(n - at, 1u << 30);
+        c = crc32_iscsi(const_cast<std::uint8_t*>(p + at), static_cast<int>(k), c);
+        at += k;
+    }
+    char t[9];
+    std::snprintf(t, sizeof t, "%08x", static_cast<unsigned>(~c));
+    return t;
+#else
+    return bitwise_crc(0x82F63B78u, 32, p, n);
+#endif
+}
+
+// CRC-64/NVME, bit by bit from its parameters: there is no other.
+inline std::string crc64nvme_ref(const std::uint8_t* p, std::size_t n)
+{
+    return bitwise_crc(0x9A6C9329AC4BC9B5ull, 64, p, n);
+}
+
 // XXH32, XXH64, XXH3 and XXH128, seed 0, in their canonical hex, as
 // xxhsum prints them: libxxhash's one-shot calls. Where the build has no
 // libxxhash (Windows, the fuzzers) the package's own stands in, which
@@ -223,6 +271,10 @@ inline std::string by_name(const std::string& name, const std::uint8_t* p, std::
         return blake3_ref(p, n, 32);
     if (is_checksum(name))
         return checksum_ref(name, p, n);
+    if (name == "CRC32C")
+        return crc32c_ref(p, n);
+    if (name == "CRC64NVME")
+        return crc64nvme_ref(p, n);
     if (name == "SHAKE128" || name == "SHAKE256")
         return shake(name, p, n, name == "SHAKE128" ? 32 : 64);
     if (name == "MD5")

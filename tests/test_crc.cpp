@@ -1,7 +1,9 @@
-// The CRC-32 (zlib's), the POSIX cksum CRC and the BSD and System V sums:
-// check values, every CPU variant against the portable form over every
-// length to 1100 at every alignment to 63 and long inputs cut into random
-// pieces, zlib's crc32 where it is linked, and coreutils' cksum and sum.
+// The CRC-32 (zlib's), the POSIX cksum CRC, CRC-32C, CRC-64/NVME and the
+// BSD and System V sums: check values, every CPU variant against the
+// portable form over every length to 1100 at every alignment to 63 and
+// long inputs cut into random pieces, zlib's crc32 where it is linked,
+// ISA-L's crc32_iscsi (CRC-32C) and a bitwise form of CRC-64/NVME's
+// parameters, and coreutils' cksum and sum.
 #include "engine/qavcrc.h"
 #include "engine/qavcrc_fold.h"
 #include "reference.h"
@@ -15,6 +17,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +198,153 @@ TEST_P(CrcVariant, LongInputsInRandomPieces)
 
 INSTANTIATE_TEST_SUITE_P(Engines, CrcVariant, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// CRC-32C and CRC-64/NVME: each variant against the reference of its
+// parameters (tests/reference.h: ISA-L's crc32_iscsi, or bit by bit) from
+// the preset register over every length to 1100 and past 1 MiB in random
+// pieces, and against the portable form from any register at every
+// alignment. Their registers as 64 bits, whatever the engine's width.
+struct Wide {
+    std::string name;
+    std::function<std::uint64_t(std::uint64_t, const std::uint8_t*, std::size_t)> run, portable;
+    std::uint64_t init, mask;
+    std::string (*reference)(const std::uint8_t*, std::size_t);
+    bool available;
+};
+
+void PrintTo(const Wide& w, std::ostream* os) { *os << w.name; }
+
+template <class E>
+void add_wide(std::vector<Wide>& all, qav::engine::Compress<typename E::Word> portable,
+              std::string (*reference)(const std::uint8_t*, std::size_t))
+{
+    using W = typename E::Word;
+    auto wrap = [](qav::engine::Compress<W> f) {
+        return [f](std::uint64_t s, const std::uint8_t* p, std::size_t n) {
+            W w = static_cast<W>(s);
+            f(&w, p, n);
+            return std::uint64_t{w};
+        };
+    };
+    for (const auto& v : E::variants)
+        all.push_back({v.name, wrap(v.compress), wrap(portable), E::INIT, static_cast<W>(~W{0}), reference,
+                       qav::cpu::has(v.needs)});
+}
+
+std::vector<Wide> wide_cases()
+{
+    std::vector<Wide> all;
+    add_wide<qav::engine::Crc32c>(all, qav::engine::crc32c::compress_portable, ref::crc32c_ref);
+    add_wide<qav::engine::Crc64Nvme>(all, qav::engine::crc64nvme::compress_portable, ref::crc64nvme_ref);
+    return all;
+}
+
+std::string wide_hex(const Wide& c, std::uint64_t v)
+{
+    char b[24];
+    if (c.mask == 0xFFFFFFFFu)
+        std::snprintf(b, sizeof b, "%08" PRIx32, static_cast<std::uint32_t>(v));
+    else
+        std::snprintf(b, sizeof b, "%016" PRIx64, v);
+    return b;
+}
+
+class WideCrcVariant : public ::testing::TestWithParam<Wide> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().available && ref::required(GetParam().name))
+            FAIL() << GetParam().name << ": required by QAV_REQUIRE_VARIANTS, and this CPU lacks it";
+        if (!GetParam().available)
+            GTEST_SKIP() << GetParam().name << ": this CPU lacks it";
+    }
+    std::string crc(const std::uint8_t* p, std::size_t n) const
+    {
+        const auto& c = GetParam();
+        return wide_hex(c, ~c.run(c.init, p, n) & c.mask);
+    }
+};
+
+TEST_P(WideCrcVariant, EveryLengthAsTheReference)
+{
+    const auto& c = GetParam();
+    const std::string check = "123456789";
+    EXPECT_EQ(crc(bytes(check), check.size()), c.mask == 0xFFFFFFFFu ? "e3069283" : "ae8b14860a799888");
+    const auto buf = ref::pattern(1100, 21);
+    for (std::size_t n = 0; n <= 1100; ++n)
+        ASSERT_EQ(crc(buf.data(), n), c.reference(buf.data(), n)) << c.name << ", length " << n;
+}
+
+TEST_P(WideCrcVariant, EveryLengthAndAlignmentAsThePortable)
+{
+    const auto& c = GetParam();
+    const auto buf = ref::pattern(1100 + 64, 5);
+    for (std::size_t n = 0; n <= 1100; ++n)
+        for (std::size_t off = 0; off < 64; ++off) {
+            const std::uint64_t s0 = (n * 0x9E3779B97F4A7C15u + off * 0xC2B2AE3D27D4EB4Fu) & c.mask;
+            const std::uint64_t ours = c.run(s0, buf.data() + off, n), want = c.portable(s0, buf.data() + off, n);
+            ASSERT_EQ(wide_hex(c, ours), wide_hex(c, want))
+                << c.name << ", length " << n << ", offset " << off << ", from " << wide_hex(c, s0);
+        }
+}
+
+// Around the edges of CRC-32C's vector variant's chunks (6400 bytes,
+// qavcrc32c_vpclmul.cpp), one, two and three of them, and a chunk and a
+// tail, from any register, at a few alignments.
+TEST_P(WideCrcVariant, ChunkEdgesAsThePortable)
+{
+    const auto& c = GetParam();
+    const auto buf = ref::pattern(3 * 6400 + 600 + 64, 29);
+    for (std::size_t k = 1; k <= 3; ++k)
+        for (const std::size_t tail : {0u, 1u, 8u, 255u, 256u, 257u, 600u})
+            for (const std::size_t n : {k * 6400 - 1, k * 6400 + tail})
+                for (std::size_t off : {0u, 1u, 17u, 63u}) {
+                    const std::uint64_t s0 = (n * 0x9E3779B97F4A7C15u + off) & c.mask;
+                    ASSERT_EQ(wide_hex(c, c.run(s0, buf.data() + off, n)), wide_hex(c, c.portable(s0, buf.data() + off, n)))
+                        << c.name << ", length " << n << ", offset " << off;
+                }
+}
+
+TEST_P(WideCrcVariant, LongInputsInRandomPiecesAsTheReference)
+{
+    const auto& c = GetParam();
+    std::mt19937_64 rng(20270104);
+    const auto buf = ref::pattern(3u << 20, 23);
+    std::uniform_int_distribution<std::size_t> len((1u << 20) + 1, 3u << 20);
+    std::uniform_int_distribution<std::size_t> small(0, 300), large(0, 70000);
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t n = len(rng);
+        const std::string want = c.reference(buf.data(), n);
+        ASSERT_EQ(crc(buf.data(), n), want) << c.name << ", length " << n;
+        std::uint64_t s = c.init;
+        std::size_t at = 0, pieces = 0;
+        while (at < n) {
+            const std::size_t k = std::min(n - at, rng() % 4 == 0 ? large(rng) : small(rng));
+            s = c.run(s, buf.data() + at, k);
+            at += k;
+            ++pieces;
+        }
+        ASSERT_EQ(wide_hex(c, ~s & c.mask), want) << c.name << ", length " << n << " in " << pieces << " pieces";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WideCrcVariant, ::testing::ValuesIn(wide_cases()),
+                         [](const ::testing::TestParamInfo<Wide>& i) { return i.param.name; });
+
+// The folding constants of a 64-bit CRC: Barrett's mu' with its x^64 is
+// floor(x^128 / P), so mu * P leaves a remainder of degree below 64.
+TEST(CrcConstants, Barrett64)
+{
+    namespace m = qav::engine::crcmath;
+    const std::uint64_t poly = m::Crc64NvmeKind::POLY, mu = m::barrett_mu64(poly);
+    // (x^64 + mu) * (x^64 + poly) = x^128 + (mu + poly) x^64 + mu * poly; its
+    // part of degree 64 to 127 must vanish but for x^128.
+    std::uint64_t hi = mu ^ poly;
+    for (int i = 1; i < 64; ++i)
+        if (mu & (1ull << i))
+            hi ^= poly >> (64 - i);
+    EXPECT_EQ(hi, 0u) << "(x^64 + mu) * P has terms of degree 64 to 127";
+}
 
 #if defined(QAV_HAVE_ZLIB)
 // zlib's crc32 keeps the complemented register.

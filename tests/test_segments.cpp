@@ -3,7 +3,7 @@
 // against update, where the reader's threads and segment sizes change,
 // and whole files around those sizes and the size the reader splits
 // from, on 1, 2, 3 and many threads and on one processor, against b3sum,
-// cksum and zlib.
+// cksum, zlib, ISA-L (CRC-32C) and CRC-64/NVME's bitwise form.
 #include "reference.h"
 
 #include "digest/qavmd.h"
@@ -29,19 +29,18 @@
 namespace {
 
 namespace shift = qav::engine::crc_shift;
-using Word = std::uint32_t;
 
 std::string hex(const std::uint8_t* p, std::size_t n) { return ref::hex_text(p, n); }
 
+template <class Word>
 struct Crc {
     const char* name;
     void (*compress)(Word*, const std::uint8_t*, std::size_t) noexcept;
     Word (*shift)(Word, std::uint64_t) noexcept;
 };
-const Crc kCrcs[] = {{"CRC", qav::engine::cksum::compress_portable, shift::cksum},
-                     {"CRC32B", qav::engine::crc32b::compress_portable, shift::crc32b}};
 
-Word crc_of(const Crc& c, Word reg, const std::uint8_t* p, std::size_t n)
+template <class Word>
+Word crc_of(const Crc<Word>& c, Word reg, const std::uint8_t* p, std::size_t n)
 {
     c.compress(&reg, p, n);
     return reg;
@@ -50,30 +49,39 @@ Word crc_of(const Crc& c, Word reg, const std::uint8_t* p, std::size_t n)
 // Moving a register past n zero bytes is what feeding them does, and the
 // register of A then B is A's moved past B, XOR B's from zero, wherever
 // the cut falls.
-TEST(CrcShift, JoinsCrcsComputedApart)
+template <class Word>
+void joins_apart(const Crc<Word>& c)
 {
     std::mt19937_64 rng(7);
     const std::vector<std::uint8_t> data = ref::pattern(70000, 3);
     const std::vector<std::uint8_t> zeros(5000, 0);
-    for (const Crc& c : kCrcs) {
-        for (const std::size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 15, 16, 63, 64, 255, 1000, 4096, 4999}) {
-            const Word reg = static_cast<Word>(rng());
-            EXPECT_EQ(c.shift(reg, n), crc_of(c, reg, zeros.data(), n)) << c.name << ", " << n << " zero bytes";
-        }
-        for (int i = 0; i < 300; ++i) {
-            const std::size_t n = rng() % data.size(), cut = n == 0 ? 0 : rng() % (n + 1);
-            const Word start = i % 2 == 0 ? 0 : static_cast<Word>(rng());
-            const Word whole = crc_of(c, start, data.data(), n);
-            const Word a = crc_of(c, start, data.data(), cut), b = crc_of(c, 0, data.data() + cut, n - cut);
-            ASSERT_EQ(c.shift(a, n - cut) ^ b, whole) << c.name << ": " << n << " bytes cut at " << cut;
-        }
-        // Lengths past any buffer: two moves are one move of their sum.
-        for (const std::uint64_t a : {std::uint64_t{1} << 31, (std::uint64_t{1} << 40) + 12345, ~std::uint64_t{0} >> 4})
-            for (const std::uint64_t b : {std::uint64_t{1}, std::uint64_t{999999937}, std::uint64_t{1} << 50}) {
-                const Word reg = static_cast<Word>(rng());
-                EXPECT_EQ(c.shift(c.shift(reg, a), b), c.shift(reg, a + b)) << c.name << ", " << a << " + " << b;
-            }
+    for (const std::size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 15, 16, 63, 64, 255, 1000, 4096, 4999}) {
+        const Word reg = static_cast<Word>(rng());
+        EXPECT_EQ(c.shift(reg, n), crc_of(c, reg, zeros.data(), n)) << c.name << ", " << n << " zero bytes";
     }
+    for (int i = 0; i < 300; ++i) {
+        const std::size_t n = rng() % data.size(), cut = n == 0 ? 0 : rng() % (n + 1);
+        const Word start = i % 2 == 0 ? 0 : static_cast<Word>(rng());
+        const Word whole = crc_of(c, start, data.data(), n);
+        const Word a = crc_of(c, start, data.data(), cut), b = crc_of(c, Word{0}, data.data() + cut, n - cut);
+        ASSERT_EQ(c.shift(a, n - cut) ^ b, whole) << c.name << ": " << n << " bytes cut at " << cut;
+    }
+    // Lengths past any buffer: two moves are one move of their sum.
+    for (const std::uint64_t a : {std::uint64_t{1} << 31, (std::uint64_t{1} << 40) + 12345, ~std::uint64_t{0} >> 4})
+        for (const std::uint64_t b : {std::uint64_t{1}, std::uint64_t{999999937}, std::uint64_t{1} << 50}) {
+            const Word reg = static_cast<Word>(rng());
+            EXPECT_EQ(c.shift(c.shift(reg, a), b), c.shift(reg, a + b)) << c.name << ", " << a << " + " << b;
+        }
+}
+
+TEST(CrcShift, JoinsCrcsComputedApart)
+{
+    namespace e = qav::engine;
+    for (const Crc<std::uint32_t>& c : {Crc<std::uint32_t>{"CRC", e::cksum::compress_portable, shift::cksum},
+                                        Crc<std::uint32_t>{"CRC32B", e::crc32b::compress_portable, shift::crc32b},
+                                        Crc<std::uint32_t>{"CRC32C", e::crc32c::compress_portable, shift::crc32c}})
+        joins_apart(c);
+    joins_apart(Crc<std::uint64_t>{"CRC64NVME", e::crc64nvme::compress_portable, shift::crc64nvme});
 }
 
 struct SplitCase {
@@ -81,7 +89,7 @@ struct SplitCase {
     bool keyed;             // BLAKE3's own keyed mode, as QAVHmac starts it
 };
 const SplitCase kSplit[] = {{"BLAKE3", false}, {"BLAKE3-800", false}, {"BLAKE3", true}, {"CRC", false},
-                            {"CRC32B", false}};
+                            {"CRC32B", false}, {"CRC32C", false}, {"CRC64NVME", false}};
 
 const qav::Algorithm& algorithm(const SplitCase& c, std::size_t& bytes)
 {
@@ -153,13 +161,16 @@ protected:
 };
 
 // The reference, in the digest's bytes.
-std::string reference(const SplitCase& c, std::size_t bytes, const std::vector<std::uint8_t>& d, std::size_t from)
+std::string reference(const SplitCase& c, std::size_t bytes, const std::vector<std::uint8_t>& d, std::size_t from,
+                      bool counted)
 {
     const std::uint8_t* p = d.data() + from;
     const std::size_t n = d.size() - from;
     if (std::string(c.name).rfind("BLAKE3", 0) == 0)
         return ref::blake3_ref(p, n, bytes, c.keyed ? kKey : nullptr);
     const std::vector<std::uint8_t> raw = ref::raw_by_name(c.name, p, n);
+    if (!counted)
+        return hex(raw.data(), raw.size());
     std::uint8_t count[8];
     for (int i = 0; i < 8; ++i)
         count[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(n) >> (56 - 8 * i));
@@ -256,7 +267,7 @@ TEST_F(SegmentedFiles, EveryThreadCountGivesTheReferenceDigest)
         for (const SplitCase& c : kSplit) {
             std::size_t bytes = 0;
             const qav::Algorithm& a = algorithm(c, bytes);
-            const std::string want = reference(c, bytes, data, z.from);
+            const std::string want = reference(c, bytes, data, z.from, qav::counted(a.form));
             for (const unsigned threads : {1u, 2u, 3u, many}) {
                 const int fd = open(path.c_str(), O_RDONLY);
                 ASSERT_GE(fd, 0);

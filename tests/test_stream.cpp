@@ -131,6 +131,8 @@ TEST_F(Incremental, AlgorithmNames)
     const char* sha512_256 = "53048e2681941ef99b2e29b76b4c7dabe4c2d0c634fc6d46e0e2f13107e7af23";
     const char* rmd160 = "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc";
     const char* sm3 = "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0";
+    const char* crc32c = "364b3fb7";
+    const char* crc64nvme = "05e5cabb3fc1faeb";
     const Case cases[] = {
         {"MD5", md5},  {"md5", md5},  {"", md5},    {"Md4", md4},  {"SHA", sha},
         {"sha1", sha}, {"SHA-1", sha}, {"sha-1", sha}, {"MD2", ""},  {"SHA224", sha224},
@@ -143,6 +145,10 @@ TEST_F(Incremental, AlgorithmNames)
         {"MD5-128", ""}, {"SHA-1-160", ""}, {"SHA256-256", ""}, {"SHA256-", ""}, {"-256", ""},
         {"RIPEMD160", rmd160}, {"rmd160", rmd160}, {"RIPEMD-160", rmd160}, {"ripemd", ""}, {"RMD-160", ""},
         {"SM3", sm3}, {"sm3", sm3}, {"SM-3", ""},
+        // CRC64-NVME's dash is its name's, not a length's.
+        {"CRC64NVME", crc64nvme}, {"crc64-nvme", crc64nvme}, {"CRC64-NVME", crc64nvme}, {"CRC64-64", ""},
+        {"CRC64-NVME-64", ""}, {"CRC64NVME-64", ""}, {"CRC64", ""}, {"CRC64-", ""}, {"CRC32C", crc32c},
+        {"CRC32C-32", ""}, {"CRC-32C", ""},
     };
     for (const auto& c : cases) {
         const std::string ctx = init(c.name);

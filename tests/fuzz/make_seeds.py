@@ -59,7 +59,7 @@ def file_name(algorithm):
 # of "x" (and the KEPT ones below).
 ALGORITHMS = ["MD5", "MD4", "SHA", "SHA256", "SHA512", "SHA224", "SHA384", "SHA512/224", "SHA512/256",
               "RIPEMD160", "SM3", "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "SHAKE128", "SHAKE256",
-              "BLAKE2b", "BLAKE2s", "BLAKE3", "CRC", "CRC32B", "BSD", "SYSV"]
+              "BLAKE2b", "BLAKE2s", "BLAKE3", "CRC", "CRC32B", "BSD", "SYSV", "CRC32C", "CRC64NVME"]
 SIZED = ["BLAKE2b-256", "BLAKE3-64", "SHAKE128-512"]
 MERKLE_DAMGARD = ALGORITHMS[:11]
 HMAC_MERKLE_DAMGARD = ALGORITHMS[:9]  # RIPEMD-160 and SM3 came later, with no HMAC seeds
