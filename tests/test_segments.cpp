@@ -330,7 +330,7 @@ TEST_F(SegmentedFiles, OneProcessorStillTakesEveryThread)
         ASSERT_EQ(err, 0) << c.name;
         std::uint8_t got[qav::MAX_OUT];
         a.final(s, got);
-        EXPECT_EQ(hex(got, bytes + (qav::counted(a.form) ? 8 : 0)), reference(c, bytes, data, 0))
+        EXPECT_EQ(hex(got, bytes + (qav::counted(a.form) ? 8 : 0)), reference(c, bytes, data, 0, qav::counted(a.form)))
             << c.name << (c.keyed ? " keyed" : "") << ", 4 threads on one processor";
     }
     // The tree over bytes in memory starts its threads the same way.
