@@ -34,6 +34,7 @@ enum class Role {
     hmac_init,      // QAVHmacInit: a context for an HMAC
     batch,          // QAVDigestFiles: the digests of a stem of file names
     output,         // QAVWrite: a string to standard output or error
+    bytes,          // QAVFileBytes: a file's bytes
 };
 
 // A row of rexx/functions.txt, as the generated header writes it.

@@ -26,7 +26,7 @@ const Row kTable[] = {
     {"QAV_SHA256", "QAV_SHA256"},           {"QAV_SHA512", "QAV_SHA512"},
     {"QAVDigest", "QAVDigest"},             {"QAVHmac", "QAVHmac"},
     {"QAVHmacInit", "QAVHmacInit"},         {"QAVDigestFiles", "QAVDigestFiles"},
-    {"QAVWrite", "QAVWrite"},
+    {"QAVWrite", "QAVWrite"},           {"QAVFileBytes", "QAVFileBytes"},
 };
 
 class Loaders : public ::testing::Test {
