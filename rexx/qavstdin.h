@@ -1,4 +1,5 @@
-// Whether the program's standard input is there to read.
+// A file's name as a function gives it, and whether the program's
+// standard input is there to read.
 #pragma once
 
 #include "digest/qavfile.h"
