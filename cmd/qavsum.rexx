@@ -950,18 +950,21 @@ notdirtext:
   if enotdir == '' then call QAVFileDigest '/dev/null/.', 'MD5', 'enotdir'
   return enotdir
 
-/* Opens file arg(1) for bytesnext: '' when it can be read, else the
+/* Reads file arg(1) for bytesnext: '' when it can be read, else the
    reason, as coreutils gives it (the system's where the file does not
-   open, else "read error"). A regular file is read in pieces at their
-   offsets; one that gives its bytes once (a FIFO, which refuses an
-   offset) is read whole here, within the package's bound. */
+   open, else "read error"). It is read whole, in one call, so that a FIFO
+   is opened once, within the package's bound; a regular file past that
+   is read in pieces at their offsets instead. */
 bytesopen:
-  hxname = arg(1); hxwhole = 0; hxfailed = 0; hxbytes = ''
-  call QAVFileBytes hxname, 1, 0, 'hxopen'   /* opens it, and reads nothing */
-  if hxopen == '' then return ''
-  hxwhole = 1
+  hxname = arg(1); hxwhole = 1; hxfailed = 0
   hxbytes = QAVFileBytes(hxname, , , 'why')
   if why == '' then return ''
+  /* Whether it opens, reading nothing: an offset, which a FIFO refuses. */
+  call QAVFileBytes hxname, 1, 0, 'hxopen'
+  if hxopen == '' then do
+    hxwhole = 0
+    return ''
+  end
   if why == hxopen & why \== isdirtext() then return why
   return 'read error'
 

@@ -51,6 +51,9 @@ int read_into(int fd, std::uint64_t offset, std::size_t length, bool whole, Byte
     std::size_t room = FIRST_ROOM;
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
         const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+        // Too large already: nothing need be read to say so.
+        if (whole && size > offset && size - offset > length)
+            return EFBIG;
         room = size > offset ? static_cast<std::size_t>(size - offset < length ? size - offset : length) : 0;
     }
     if (room > length)
