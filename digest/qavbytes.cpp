@@ -133,6 +133,13 @@ int read_file_bytes(const char* path, std::uint64_t offset, std::size_t length, 
         sys::stdin_restore(mode);
         return err;
     }
+    // An offset on a file read once fails before the open, which would
+    // let a writer waiting on a FIFO in, and out again.
+    struct stat st;
+    if (offset > 0 && stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        out.clear();
+        return ESPIPE;
+    }
     int fd;
     if (const int err = sys::open_file(path, fd); err != 0) {
         out.clear();

@@ -48,7 +48,8 @@ private:
 int read_bytes(int fd, std::uint64_t offset, std::size_t length, bool whole, Bytes& out) noexcept;
 
 // The same for the file at path, a NUL-terminated name; STDIN_NAME reads
-// standard input from where it stands.
+// standard input from where it stands. An offset on a file read once is
+// refused before the file is opened.
 int read_file_bytes(const char* path, std::uint64_t offset, std::size_t length, bool whole, Bytes& out) noexcept;
 
 }  // namespace qav

@@ -220,12 +220,14 @@ TEST_F(FileBytes, FifoByName)
             close(fd);
         }
     });
-    const std::string got = file_bytes({fakehost::arg(path)});
-    writer.join();
-    EXPECT_EQ(got, data) << diff(got, data);
+    // An offset is refused before the FIFO is opened: the writer waiting
+    // in its open is not let in, and its bytes wait for the read.
     fakehost::state().variables["WHY"] = "stale";
     EXPECT_EQ(file_bytes({fakehost::arg(path), fakehost::arg("1"), fakehost::omitted(), fakehost::arg("WHY")}), "");
     EXPECT_EQ(fakehost::state().variables["WHY"], "Illegal seek");
+    const std::string got = file_bytes({fakehost::arg(path)});
+    writer.join();
+    EXPECT_EQ(got, data) << diff(got, data);
 }
 
 // /dev/stdin is read from where standard input stands, the offset counted
