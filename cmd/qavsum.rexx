@@ -975,8 +975,8 @@ bytesnext:
     chunk = hxbytes; hxbytes = ''
     return chunk
   end
-  chunk = QAVFileBytes(hxname, taken, arg(1), 'why')
-  if why \== '' then hxfailed = 1
+  chunk = QAVFileBytes(hxname, taken, arg(1), 'hxwhy')
+  if hxwhy \== '' then hxfailed = 1
   return chunk
 
 /* Whether ooRexx would tidy the name: a ".", ".." or empty part. */
