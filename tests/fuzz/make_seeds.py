@@ -15,9 +15,10 @@ import subprocess
 import sys
 import tempfile
 
-# The entry fuzzer's input: byte 0 the function (row byte0 % 17 of the
-# table) and argument count (bits 4-5), byte 1 the arguments' shape, bytes
-# 2-3 the result buffer (bit 15: none; else the size), byte 4, in the
+# The entry fuzzer's input: byte 0 the function (row byte0 modulo the
+# number of rows in rexx/functions.txt) and argument count (bits 4-5),
+# byte 1 the arguments' shape, bytes 2-3 the result buffer (bit 15: none;
+# else the size), byte 4, in the
 # seeds that have it, the algorithm (0xF0 and up: the message names it),
 # then the message. The older seeds have no byte 4: their first message
 # byte stands in for it.
