@@ -137,7 +137,7 @@ def main(argv):
             problems = compare(tmp, argv[1])
         for p in problems:
             print("FAIL: " + p)
-        print("%d seeds checked" % (len(ENTRY_SEEDS) + len(list(context_seeds(table_names(argv[2:])))))))
+        print("%d seeds checked" % (len(ENTRY_SEEDS) + len(list(context_seeds(table_names(argv[2:]))))))
         return 1 if problems else 0
     if len(argv) >= 2 and argv[0] != "--check":
         make(argv[0], argv[1:])
