@@ -102,7 +102,7 @@ i386:
 # Under qemu's default CPU the ARMv8 SHA-1 and SHA-256 variants, the
 # ARMv8.2 SHA-3 form of Keccak, the CRC32 and PMULL ones of the CRCs and
 # BLAKE3's NEON form must run.
-CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce,keccak_armsha3,crc32b_armcrc,cksum_pmull,crc32c_armcrc,crc64nvme_pmull,blake3_neon
+CROSS_REQUIRE_aarch64 = sha1_armce,sha256_armce,keccak_armsha3,crc32b_armcrc,cksum_pmull,crc32c_armcrc,crc64nvme_pmull,blake3_neon,xxh3_neon
 cross: cross-aarch64 cross-s390x
 
 cross-aarch64 cross-s390x: cross-%:

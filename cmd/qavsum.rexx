@@ -373,17 +373,16 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
   end
   /* ooRexx opens neither a FIFO (bash's <(...)) nor a socket, and it
      tidies ".", ".." and "//" out of a name before the system sees it.
-     od reads those, as the system names them, in hex so that every byte
-     survives. */
-  hexin = 0                       /* 1: the bytes come from od, in hx. */
+     The package reads those, as the system names them. */
+  pkgin = 0                       /* 1: the bytes come from QAVFileBytes */
   if \isstdin then do
-    if oorexx then hexin = tidied(cf)
-    if \hexin then if stream(s, 'c', 'open read') \== 'READY:' then do
+    if oorexx then pkgin = tidied(cf)
+    if \pkgin then if stream(s, 'c', 'open read') \== 'READY:' then do
       if oorexx then do          /* exists, not a directory, and no file to ooRexx */
         call QAVFileDigest dir, 'MD5', 'why'
-        hexin = why == notdirtext() & stream(s, 'c', 'query exists') == ''
+        pkgin = why == notdirtext() & stream(s, 'c', 'query exists') == ''
       end
-      if \hexin then do
+      if \pkgin then do
         call QAVFileDigest cf, 'MD5', 'why'   /* the system's reason; nothing was read */
         if why == '' then why = stream(s, 'd')
         /* ooRexx does not open a directory; coreutils does, and fails to read it. */
@@ -392,8 +391,8 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
         return 0
       end
     end
-    if hexin then do
-      why = hexread(cf)
+    if pkgin then do
+      why = bytesopen(cf)
       if why \== '' then do
         call complain shown':' why
         return 0
@@ -402,7 +401,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
   end
   /* A directory, or a link to one: "NAME/." resolves only then, and the
      library reads nothing of it. */
-  if \hexin then do
+  if \pkgin then do
     call QAVFileDigest dir, 'MD5', 'why'
     if why == isdirtext() then do
       if \isstdin then call stream s, 'c', 'close'
@@ -430,11 +429,7 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
     if e = 0 then do
       if \eof then do
         /* A long line: read more at a time, so it costs linear time. */
-        if hexin then do
-          chunk = ''
-          if hj <= hx.0 then chunk = x2c(space(hx.hj, 0))
-          hj = hj + 1
-        end
+        if pkgin then chunk = bytesnext(max(1048576, length(buf) - p + 1))
         else chunk = charin(s, , max(cs, length(buf) - p + 1))
         taken = taken + length(chunk)
         eof = chunk == ''
@@ -508,11 +503,12 @@ checkfile: procedure expose me nl cr out utf8 bsdrev label hl hexd lower upper b
   failedread = stream(s, 's') == 'ERROR' & stream(s, 'd') \== 'ERROR:0'
   /* Regina takes a failed read for the end of the file: a regular file
      that gave fewer bytes than it holds was not read whole. */
-  if \failedread & \hexin & \isstdin then do
+  if pkgin then failedread = hxfailed
+  if \failedread & \pkgin & \isstdin then do
     size = stream(s, 'c', 'query size')
     if datatype(size, 'W') then failedread = taken < size
   end
-  if \isstdin & \hexin then call stream s, 'c', 'close'
+  if \isstdin & \pkgin then call stream s, 'c', 'close'
   if failedread then do
     call complain shown': read error'
     return 0
@@ -1040,17 +1036,34 @@ notdirtext:
   if enotdir == '' then call QAVFileDigest '/dev/null/.', 'MD5', 'enotdir'
   return enotdir
 
-/* Reads file arg(1) into hx.1... as hex lines of up to 64 KiB of bytes;
-   '' when done, else the reason (or "read error" part way). */
-hexread:
-  hx.0 = 0; hj = 1
-  call value 'QAVSUM_FILE', arg(1), 'ENVIRONMENT'
-  address system 'exec od -An -v -tx1 -w65536 -- "$QAVSUM_FILE" 2>/dev/null' with output stem hx.
-  if rc = 0 then return ''
-  if hx.0 > 0 then return 'read error'
-  call QAVFileDigest arg(1), 'MD5', 'why'
-  if why == '' | why == isdirtext() then return 'read error'
-  return why
+/* Reads file arg(1) for bytesnext: '' when it can be read, else the
+   reason, as coreutils gives it (the system's where the file does not
+   open, else "read error"). It is read whole, in one call, so that a FIFO
+   is opened once, within the package's bound; a regular file past that
+   is read in pieces at their offsets instead. */
+bytesopen:
+  hxname = arg(1); hxwhole = 1; hxfailed = 0
+  hxbytes = QAVFileBytes(hxname, , , 'why')
+  if why == '' then return ''
+  /* Whether it opens, reading nothing: an offset, which a FIFO refuses. */
+  call QAVFileBytes hxname, 1, 0, 'hxopen'
+  if hxopen == '' then do
+    hxwhole = 0
+    return ''
+  end
+  if why == hxopen & why \== isdirtext() then return why
+  return 'read error'
+
+/* The next piece of the file bytesopen opened, of up to arg(1) bytes: ''
+   at its end, or after a failure, with hxfailed set. */
+bytesnext:
+  if hxwhole then do
+    chunk = hxbytes; hxbytes = ''
+    return chunk
+  end
+  chunk = QAVFileBytes(hxname, taken, arg(1), 'hxwhy')
+  if hxwhy \== '' then hxfailed = 1
+  return chunk
 
 /* Whether ooRexx would tidy the name: a ".", ".." or empty part. */
 tidied: procedure

@@ -24,6 +24,9 @@ int open_file(const char* path, int& fd) noexcept;
 // interrupted or short write: 0, or the errno of the write that failed,
 // with `done` the bytes written before it.
 int write_all(int fd, const char* p, std::size_t n, std::size_t& done) noexcept;
+// Moves fd's offset n bytes on from where it stands: 0, or the errno
+// (ESPIPE for a pipe, FIFO, socket or terminal).
+int skip(int fd, std::uint64_t n) noexcept;
 // Whether read_at can read a file at an offset without moving its offset
 // (pread): not on Windows, whose reads are then all in turn.
 bool positioned_reads() noexcept;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #if defined(__linux__)
 #include <sched.h>
@@ -36,6 +37,13 @@ int sys::open_file(const char* path, int& fd) noexcept
         fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     return fd < 0 ? errno : 0;
+}
+
+int sys::skip(int fd, std::uint64_t n) noexcept
+{
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return EINVAL;
+    return lseek(fd, static_cast<off_t>(n), SEEK_CUR) < 0 ? errno : 0;
 }
 
 bool sys::positioned_reads() noexcept { return true; }

@@ -5,6 +5,7 @@
 #if defined(_WIN32)
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
@@ -88,6 +89,16 @@ int sys::open_file(const char* path, int& fd) noexcept
     // The C runtime refuses to open a directory with EACCES.
     struct stat st;
     return err == EACCES && stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : err;
+}
+
+int sys::skip(int fd, std::uint64_t n) noexcept
+{
+    if (n > static_cast<std::uint64_t>(INT64_MAX))
+        return EINVAL;
+    // A pipe's or a console's offset means nothing; the C runtime moves it anyway.
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK)
+        return ESPIPE;
+    return _lseeki64(fd, static_cast<__int64>(n), SEEK_CUR) < 0 ? errno : 0;
 }
 
 // The C runtime has no pread; a read at an offset would move the

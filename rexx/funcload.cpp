@@ -22,35 +22,20 @@ consteval FNCFIELD FIELD(const char* name)
     return f;
 }
 
-// A row whose REXX name is its entry point's name.
-consteval FNCROW ROW(const char* name, HostEntry entry, Role role, const char* what,
-                     const char* algorithm = nullptr, bool refuses_empty = false)
+consteval std::array<FNCROW, FNCROWS> table_of(const FunctionRow (&rows)[FNCROWS])
 {
-    return {FIELD(name), FIELD(name), entry, role, algorithm, refuses_empty, what};
+    std::array<FNCROW, FNCROWS> t{};
+    for (std::size_t i = 0; i < FNCROWS; ++i) {
+        const FunctionRow& r = rows[i];
+        t[i] = {FIELD(r.rexxname), FIELD(r.entryname), r.entry, r.role, r.algorithm, r.refuses_empty, r.what};
+    }
+    return t;
 }
 
 }  // namespace
 
 // Every function of the package, in the order they are registered.
-constinit const FNCROW RXFNCTABLE[FNCROWS] = {
-    ROW("QAVLoadFuncs", QAVLoadFuncs, Role::loader, "registers every function of the package"),
-    ROW("QAVDropFuncs", QAVDropFuncs, Role::loader, "withdraws every function of the package"),
-    ROW("QAV_MD4", QAV_MD4, Role::string_digest, "MD4 of a string", "MD4"),
-    ROW("QAV_MD5", QAV_MD5, Role::string_digest, "MD5 of a string", "MD5"),
-    ROW("QAV_SHA", QAV_SHA, Role::string_digest, "SHA-1 of a string, in groups", "SHA", true),
-    {FIELD("VADovi3"), FIELD("QAV_MD5"), QAV_MD5, Role::string_digest, "MD5", false, "QAV_MD5 by a second name"},
-    ROW("QAVFileDigest", QAVFileDigest, Role::file, "the digest of a file"),
-    ROW("QAVDigestInit", QAVDigestInit, Role::init, "a context for data that comes in pieces"),
-    ROW("QAVDigestUpdate", QAVDigestUpdate, Role::update, "a context with more data"),
-    ROW("QAVDigestFinal", QAVDigestFinal, Role::final, "the digest of a context's data"),
-    ROW("QAV_SHA256", QAV_SHA256, Role::string_digest, "SHA-256 of a string", "SHA256"),
-    ROW("QAV_SHA512", QAV_SHA512, Role::string_digest, "SHA-512 of a string", "SHA512"),
-    ROW("QAVDigest", QAVDigest, Role::digest, "the digest of a string by any algorithm"),
-    ROW("QAVHmac", QAVHmac, Role::hmac, "the HMAC of a string under a key"),
-    ROW("QAVHmacInit", QAVHmacInit, Role::hmac_init, "a context for the HMAC of data that comes in pieces"),
-    ROW("QAVDigestFiles", QAVDigestFiles, Role::batch, "the digests of many files at once, on every core"),
-    ROW("QAVWrite", QAVWrite, Role::output, "a string written to standard output or error, its failure reported"),
-};
+constinit const std::array<FNCROW, FNCROWS> RXFNCTABLE = table_of(FUNCTIONS);
 
 constinit const char QAVMODULE[] = "QAVFUNC";
 

@@ -3,6 +3,7 @@
 // into it, and its copy into the result.
 #pragma once
 
+#include "funcload.h"  // the entry points' declarations
 #include "qavheap.h"
 #include "qavhost.h"
 #include "rxsutils.h"
@@ -11,23 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-QAV_ENTRY(QAVLoadFuncs);
-QAV_ENTRY(QAVDropFuncs);
-QAV_ENTRY(QAV_MD5);
-QAV_ENTRY(QAV_MD4);
-QAV_ENTRY(QAV_SHA);
-QAV_ENTRY(QAV_SHA256);
-QAV_ENTRY(QAV_SHA512);
-QAV_ENTRY(QAVDigest);
-QAV_ENTRY(QAVFileDigest);
-QAV_ENTRY(QAVDigestInit);
-QAV_ENTRY(QAVDigestUpdate);
-QAV_ENTRY(QAVDigestFinal);
-QAV_ENTRY(QAVHmac);
-QAV_ENTRY(QAVHmacInit);
-QAV_ENTRY(QAVDigestFiles);
-QAV_ENTRY(QAVWrite);
 
 namespace qav {
 

@@ -24,26 +24,11 @@ QAV_ENTRY(QAVFileDigest)
     if (reason && !variable_name_ok(argv[2].strptr, argv[2].strlength))
         return RC_VARIABLE;
 
-    // The name as the system takes it: NUL-terminated, so a name with a
-    // NUL in it names no file.
-    int err = 0;
     char path[PATH_MAX];
-    const std::size_t n = argv[0].strptr != nullptr ? argv[0].strlength : 0;
-    if (n == 0 || std::memchr(argv[0].strptr, '\0', n) != nullptr)
-        err = ENOENT;
-    else if (n >= sizeof path)
-        err = ENAMETOOLONG;
+    int err = name_arg(argv[0], path);
     std::uint8_t digest[MAX_OUT];
-    if (err == 0) {
-        std::memcpy(path, argv[0].strptr, n);
-        path[n] = '\0';
-        // Standard input closed at the start, by any of its names: as the
-        // system says of a closed descriptor.
-        if (names_stdin(path) && stdin_taken_by_interpreter())
-            err = EBADF;
-        else
-            err = digest_file(*algo, path, digest, length);
-    }
+    if (err == 0)
+        err = digest_file(*algo, path, digest, length);
 
     // A halt (SIGINT, SIGTERM, SIGHUP) is the interpreter's to raise, at
     // its next clause: a refused call would end the program with error 40

@@ -1,8 +1,11 @@
-// Whether the program's standard input is there to read.
+// A file's name as a function gives it, and whether the program's
+// standard input is there to read.
 #pragma once
 
 #include "digest/qavfile.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace qav {
@@ -25,5 +28,23 @@ inline bool names_stdin(const char* path) noexcept
 // a stream, which then takes it; that is seen only if descriptor 0 was
 // still closed when the library was loaded.
 bool stdin_taken_by_interpreter() noexcept;
+
+// A file's name, a function's argument, as the system takes it:
+// NUL-terminated into path. 0, or the errno its open would give: ENOENT
+// for an empty name or one with a NUL in it (which names no file),
+// ENAMETOOLONG, and EBADF for standard input, by any of its names, when
+// it was closed at the start.
+template <class Arg>  // a host's RXSTRING or CONSTRXSTRING
+inline int name_arg(const Arg& arg, char (&path)[PATH_MAX]) noexcept
+{
+    const std::size_t n = arg.strptr != nullptr ? arg.strlength : 0;
+    if (n == 0 || std::memchr(arg.strptr, '\0', n) != nullptr)
+        return ENOENT;
+    if (n >= sizeof path)
+        return ENAMETOOLONG;
+    std::memcpy(path, arg.strptr, n);
+    path[n] = '\0';
+    return names_stdin(path) && stdin_taken_by_interpreter() ? EBADF : 0;
+}
 
 }  // namespace qav

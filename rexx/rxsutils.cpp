@@ -71,6 +71,15 @@ Fetched fetch_variable(const char* name, std::size_t namelen, char* buf, std::si
 
 bool whole_number(const char* s, std::size_t n, std::size_t& value) noexcept
 {
+    std::uint64_t v;
+    if (!whole_offset(s, n, v) || v > static_cast<std::size_t>(-1))
+        return false;
+    value = static_cast<std::size_t>(v);
+    return true;
+}
+
+bool whole_offset(const char* s, std::size_t n, std::uint64_t& value) noexcept
+{
     constexpr std::uint64_t MOST = 1000000000000000;  // 10^15: far past any count
     std::size_t i = 0;
     auto blanks = [&] {
@@ -138,9 +147,9 @@ bool whole_number(const char* s, std::size_t n, std::size_t& value) noexcept
     std::uint64_t v = 0;
     for (long d = 0; d < point; ++d)
         v = v * 10 + (static_cast<std::size_t>(d) < len ? static_cast<std::uint64_t>(sig[d] - '0') : 0);
-    if (v > MOST || v > static_cast<std::size_t>(-1))
+    if (v > MOST)
         return false;
-    value = static_cast<std::size_t>(v);
+    value = v;
     return true;
 }
 

@@ -92,5 +92,7 @@ inline bool variable_name_ok(const char* name, std::size_t n) noexcept
 // '20E-1'). False for anything else (a fraction that only rounds away is
 // none, as Regina's datatype says), and for one past 10^15.
 bool whole_number(const char* s, std::size_t n, std::size_t& value) noexcept;
+// The same as 64 bits, for an offset in a file where size_t has 32.
+bool whole_offset(const char* s, std::size_t n, std::uint64_t& value) noexcept;
 
 }  // namespace qav

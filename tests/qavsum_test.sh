@@ -547,6 +547,18 @@ expect "FIFO" "$("$qavsum" fifo 2>&1)" "$(md5sum < large.bin | sed 's/-$/fifo/')
 timeout 60 sh -c "md5sum abc 'back\\slash' > fifo" > /dev/null 2>&1 &
 expect "-c of a FIFO" "$("$qavsum" -c fifo 2>&1)" "abc: OK
 back\\slash: OK"
+# A writer that writes as soon as its open returns (the shell's printf,
+# its text made first): a reader that opened the FIFO and closed it again
+# before its read would let it in and out.
+md5sum abc > abc.md5
+timeout 60 sh -c 'l=$(cat abc.md5); printf "%s\n" "$l" > fifo' > /dev/null 2>&1 &
+expect "-c of a FIFO written at once" "$(timeout 60 "$qavsum" -c fifo 2>&1)" "abc: OK"
+# A list past 64 MiB by a name ooRexx would tidy: one long line before a
+# good one, read in pieces.
+mkdir -p tidy
+{ head -c 70000000 /dev/zero | tr '\0' z; echo; md5sum abc; } > long.md5
+expect "-c of a 70 MB list by a name with .." "$("$qavsum" -c tidy/../long.md5 2>&1)" "$(md5sum -c tidy/../long.md5 2>&1 | sed 's/^md5sum: /qavsum: /')"
+rm -f long.md5
 
 # Constant memory: a stdin far larger than the address space allowed.
 want=$(head -c 700M /dev/zero | md5sum)

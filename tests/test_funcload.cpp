@@ -26,7 +26,7 @@ const Row kTable[] = {
     {"QAV_SHA256", "QAV_SHA256"},           {"QAV_SHA512", "QAV_SHA512"},
     {"QAVDigest", "QAVDigest"},             {"QAVHmac", "QAVHmac"},
     {"QAVHmacInit", "QAVHmacInit"},         {"QAVDigestFiles", "QAVDigestFiles"},
-    {"QAVWrite", "QAVWrite"},
+    {"QAVWrite", "QAVWrite"},           {"QAVFileBytes", "QAVFileBytes"},
 };
 
 class Loaders : public ::testing::Test {
@@ -49,17 +49,18 @@ TEST_F(Loaders, EveryRowServesItsNameThroughItsEntryPoint)
     }
 }
 
-// The build reads the table's names from its source for the export
-// checks and the REXX tests; that reading must be the table.
+// The build reads rexx/functions.txt once for the table's header and
+// again for the lists of the export checks and the REXX tests: both
+// readings must give the same rows.
 TEST_F(Loaders, TheBuildsListIsTheTable)
 {
     const char* list = std::getenv("QAV_FUNCTIONS");
     if (list == nullptr)
         GTEST_SKIP() << "QAV_FUNCTIONS is set by ctest";
-    std::string names;
+    std::string rows;
     for (const auto& row : qav::RXFNCTABLE)
-        names += std::string(names.empty() ? "" : ",") + row.rexxname.text;
-    EXPECT_EQ(names, list);
+        rows += std::string(rows.empty() ? "" : ",") + row.rexxname.text + ":" + row.entryname.text;
+    EXPECT_EQ(rows, list);
 }
 
 TEST_F(Loaders, TableFieldsAreNulThenBlankPadded)

@@ -88,8 +88,19 @@ struct SplitCase {
     const char* name;       // as find_algorithm takes it
     bool keyed;             // BLAKE3's own keyed mode, as QAVHmac starts it
 };
-const SplitCase kSplit[] = {{"BLAKE3", false}, {"BLAKE3-800", false}, {"BLAKE3", true}, {"CRC", false},
-                            {"CRC32B", false}, {"CRC32C", false}, {"CRC64NVME", false}};
+// Every row of the table that splits, and BLAKE3 at another length and
+// keyed too.
+std::vector<SplitCase> split_cases()
+{
+    std::vector<SplitCase> out;
+    for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a)
+        if (a->split != nullptr)
+            out.push_back({a->names.name, false});
+    out.push_back({"BLAKE3-800", false});
+    out.push_back({"BLAKE3", true});
+    return out;
+}
+const std::vector<SplitCase> kSplit = split_cases();
 
 const qav::Algorithm& algorithm(const SplitCase& c, std::size_t& bytes)
 {

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the function's first and second arguments are.
     std::string first_text;
-    if (row.role == qav::Role::file || row.role == qav::Role::batch)
+    if (row.role == qav::Role::file || row.role == qav::Role::batch || row.role == qav::Role::bytes)
         first_text = message_file(copy, first == 2 ? len : 0);
     // QAVDigestFiles: a stem of that one file.
     const std::string names_stem = "NAMES", sums_stem = "SUMS";
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args[1] = fakehost::arg(sums_stem);
         if ((argshape >> 3) & 1)
             args[2] = fakehost::arg(algname);
-    } else if (row.role == qav::Role::file) {
+    } else if (row.role == qav::Role::file || row.role == qav::Role::bytes) {
         args[0] = fakehost::arg(first_text);
     } else if (row.role == qav::Role::init) {
         if (first > 0)
@@ -215,6 +215,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string want = reference(second ? copy : nullptr, second ? len : 0);
             if (urc != 0 || frc != 0 || (!want.empty() && text != want))
                 fail("a context from QAVDigestInit did not give the digest", fn, text, want);
+        }
+    } else if (row.role == qav::Role::bytes) {
+        // The file's bytes from the offset the message gives, if it is one.
+        const std::string content = first == 2 ? std::string(reinterpret_cast<const char*>(copy), len) : "";
+        std::uint64_t offset = 0;
+        const bool offset_given = argc > 1 && second && len > 0;
+        const bool offset_ok = !offset_given || qav::whole_offset(reinterpret_cast<const char*>(copy), len, offset);
+        if (!offset_ok) {
+            if (rc != 40 || !untouched)
+                fail("an offset that is no whole number must give 40 with the result untouched", fn, got, "");
+        } else {
+            const std::string want = offset < content.size() ? content.substr(offset) : "";
+            if (rc != 0 || got != want)
+                fail("wrong bytes from QAVFileBytes", fn, ref::hex_text(reinterpret_cast<const std::uint8_t*>(got.data()), got.size()),
+                     ref::hex_text(reinterpret_cast<const std::uint8_t*>(want.data()), want.size()));
         }
     } else if (row.role == qav::Role::batch) {
         if (argc < 2) {

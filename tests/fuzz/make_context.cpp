@@ -3,7 +3,9 @@
 // then QAVDigestUpdate with DATA where there is some. Into a file, not
 // standard output: Windows' would turn its line ends into CR LF.
 // Usage: qav_make_context FILE ALGORITHM DATA_HEX [KEY_HEX]
+//        qav_make_context --list FILE: the table's names, a line each
 #include "../fakehost.h"
+#include "digest/qavtable.h"
 #include "rexx/qaventry.h"
 
 #include <cstdio>
@@ -23,6 +25,14 @@ std::string unhex(const std::string& h)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--list") {
+        FILE* f = std::fopen(argv[2], "wb");
+        if (f == nullptr)
+            return 1;
+        for (const qav::Algorithm* a = qav::algorithms_begin(); a != qav::algorithms_end(); ++a)
+            std::fprintf(f, "%s\n", a->names.name);
+        return std::fclose(f) == 0 ? 0 : 1;
+    }
     if (argc < 4 || argc > 5) {
         std::fprintf(stderr, "usage: qav_make_context FILE ALGORITHM DATA_HEX [KEY_HEX]\n");
         return 2;

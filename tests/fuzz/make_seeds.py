@@ -15,9 +15,10 @@ import subprocess
 import sys
 import tempfile
 
-# The entry fuzzer's input: byte 0 the function (row byte0 % 17 of the
-# table) and argument count (bits 4-5), byte 1 the arguments' shape, bytes
-# 2-3 the result buffer (bit 15: none; else the size), byte 4, in the
+# The entry fuzzer's input: byte 0 the function (row byte0 modulo the
+# number of rows in rexx/functions.txt) and argument count (bits 4-5),
+# byte 1 the arguments' shape, bytes 2-3 the result buffer (bit 15: none;
+# else the size), byte 4, in the
 # seeds that have it, the algorithm (0xF0 and up: the message names it),
 # then the message. The older seeds have no byte 4: their first message
 # byte stands in for it.
@@ -53,16 +54,15 @@ def file_name(algorithm):
     return algorithm.replace("/", "_").replace("-", "_")
 
 
-# The context seeds: every algorithm, and lengths asked by name, after
+# The context seeds: every algorithm of the table, and lengths asked by name, after
 # nothing, 3, 63 and 200 bytes (byte i is i mod 256 for the
 # Merkle-Damgard digests, "x" for the rest); HMAC contexts after 3 bytes
 # of "x" (and the KEPT ones below).
-ALGORITHMS = ["MD5", "MD4", "SHA", "SHA256", "SHA512", "SHA224", "SHA384", "SHA512/224", "SHA512/256",
-              "RIPEMD160", "SM3", "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "SHAKE128", "SHAKE256",
-              "BLAKE2b", "BLAKE2s", "BLAKE3", "CRC", "CRC32B", "BSD", "SYSV", "CRC32C", "CRC64NVME"]
 SIZED = ["BLAKE2b-256", "BLAKE3-64", "SHAKE128-512"]
-MERKLE_DAMGARD = ALGORITHMS[:11]
-HMAC_MERKLE_DAMGARD = ALGORITHMS[:9]  # RIPEMD-160 and SM3 came later, with no HMAC seeds
+# The table's first rows, in its order: the Merkle-Damgard digests.
+MERKLE_DAMGARD = ["MD5", "MD4", "SHA", "SHA256", "SHA512", "SHA224", "SHA384", "SHA512/224", "SHA512/256",
+                  "RIPEMD160", "SM3"]
+HMAC_MERKLE_DAMGARD = MERKLE_DAMGARD[:9]  # RIPEMD-160 and SM3 came later, with no HMAC seeds
 HMAC_OTHERS = ["SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "BLAKE2b", "BLAKE2b-256", "BLAKE2s", "BLAKE3",
                "BLAKE3-64"]
 # The HMAC seeds' key. The first nine algorithms' HMAC seeds were made by
@@ -76,9 +76,18 @@ KEPT = {"HMAC_%s_%d" % (file_name(a), n) for a in HMAC_MERKLE_DAMGARD for n in (
 TWICE = {"CRC_empty", "CRC_3"}
 
 
-def context_seeds():
+def table_names(helper):
+    """Every algorithm of the package's table, in its order, as the helper lists them."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "names")
+        subprocess.run(helper + ["--list", path], check=True)
+        with open(path) as f:
+            return [line.strip() for line in f if line.strip()]
+
+
+def context_seeds(algorithms):
     """(file name, algorithm, data, key or None, copies)"""
-    for algorithm in ALGORITHMS + SIZED:
+    for algorithm in algorithms + SIZED:
         for n in (None, 3, 63, 200):
             name = "%s_%s" % (file_name(algorithm), "empty" if n is None else n)
             data = bytes(i % 256 for i in range(n or 0)) if algorithm in MERKLE_DAMGARD else b"x" * (n or 0)
@@ -93,7 +102,7 @@ def make(out, helper):
     for name, data in ENTRY_SEEDS.items():
         with open(os.path.join(out, "seeds", name), "wb") as f:
             f.write(data)
-    for name, algorithm, data, key, copies in context_seeds():
+    for name, algorithm, data, key, copies in context_seeds(table_names(helper)):
         path = os.path.join(out, "context-seeds", name)
         command = helper + [path, algorithm, data.hex()] + ([key.hex()] if key is not None else [])
         subprocess.run(command, check=True)
@@ -128,7 +137,7 @@ def main(argv):
             problems = compare(tmp, argv[1])
         for p in problems:
             print("FAIL: " + p)
-        print("%d seeds checked" % (len(ENTRY_SEEDS) + len(list(context_seeds()))))
+        print("%d seeds checked" % (len(ENTRY_SEEDS) + len(list(context_seeds(table_names(argv[2:]))))))
         return 1 if problems else 0
     if len(argv) >= 2 and argv[0] != "--check":
         make(argv[0], argv[1:])

@@ -1,10 +1,11 @@
-// QAVFileDigest on Windows: files read as the bytes they hold (no CR LF
-// translation, no end at Ctrl-Z), standard input likewise, the read-ahead
-// thread, and the reasons a file is not read.
+// QAVFileDigest and QAVFileBytes on Windows: files read as the bytes they
+// hold (no CR LF translation, no end at Ctrl-Z), standard input likewise,
+// the read-ahead thread, and the reasons a file is not read.
 #include "../fakehost.h"
 #include "../reference.h"
 
 #include "rexx/qaventry.h"
+#include "digest/qavbytes.h"
 #include "digest/qavfile.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,14 @@ std::string file_digest(std::vector<fakehost::Arg> args)
 std::string file_digest(const std::string& path, const std::string& alg = "MD5")
 {
     return file_digest({fakehost::arg(path), fakehost::arg(alg)});
+}
+
+// QAVFileBytes(args...): the value, or "rc=N" for a refusal.
+std::string file_bytes(std::vector<fakehost::Arg> args)
+{
+    Result r(256);
+    const qav::HostRet rc = QAVFileBytes("F", static_cast<qav::HostCount>(args.size()), args.data(), "Q", &r.rx);
+    return rc == 0 ? r.value() : "rc=" + std::to_string(rc);
 }
 
 // Bytes text mode would change: CR LF pairs, lone CR and LF, Ctrl-Z.
@@ -129,6 +138,25 @@ TEST_F(FileDigestWin, CarriageReturnsAndCtrlZAreBytesLikeAnyOther)
         for (const auto& a : kAlgos)
             EXPECT_EQ(file_digest(path, a.name), expected(a, data)) << a.name << " of " << data.size() << " bytes";
     }
+}
+
+// QAVFileBytes hands back those bytes as they are, whole and from an
+// offset; a pipe refuses an offset, as it cannot seek.
+TEST_F(FileDigestWin, FileBytesAreTheBytesTheFileHolds)
+{
+    const std::string cases[] = {"\r\n", "\x1a", "line1\r\nline2\r\n\x1a after a Ctrl-Z\r\n", text_like(qav::FILE_CHUNK + 3)};
+    for (const auto& data : cases) {
+        const std::string path = make("text", data);
+        EXPECT_EQ(file_bytes({fakehost::arg(path)}), data) << data.size() << " bytes";
+        EXPECT_EQ(file_bytes({fakehost::arg(path), fakehost::arg("1"), fakehost::arg("3")}), data.substr(1, 3))
+            << data.size() << " bytes";
+    }
+    int p[2];
+    ASSERT_EQ(_pipe(p, 65536, _O_BINARY), 0);
+    qav::Bytes b;
+    EXPECT_EQ(qav::read_bytes(p[0], 1, 10, false, b), ESPIPE);
+    _close(p[0]);
+    _close(p[1]);
 }
 
 // /dev/stdin is read from where it stands, in binary whatever mode the

@@ -114,16 +114,15 @@ static RXSTRING arg(const char *p, ULONG n)
 }
 #define ARG(s) arg(s, (ULONG)strlen(s))
 
-/* The names and entries QAVLoadFuncs registers, as the build read them
-   from the function table. */
-static const char *const names[][2] = {QAV_FUNCTION_ROWS};
-#define NNAMES (sizeof names / sizeof names[0])
+/* The names and entries QAVLoadFuncs registers: rexx/functions.txt, the
+   list the function table is built from. */
+#define NNAMES (sizeof qav_functions / sizeof qav_functions[0])
 
 static const char *entry_of(const char *rexxname)
 {
     for (size_t i = 0; i < NNAMES; ++i)
-        if (strcmp(names[i][0], rexxname) == 0)
-            return names[i][1];
+        if (strcmp(qav_functions[i][0], rexxname) == 0)
+            return qav_functions[i][1];
     return rexxname;
 }
 
@@ -156,14 +155,14 @@ static void registration(void)
         for (int j = 0; j < calls(); ++j) {
             const char *name, *module, *entry;
             call(j, &name, &module, &entry);
-            if (strcmp(name, names[i][0]) == 0) {
+            if (strcmp(name, qav_functions[i][0]) == 0) {
                 ++seen;
                 CHECK(strcmp(module, "QAVFUNC") == 0, "%s registered under module %s", name, module);
-                CHECK(strcmp(entry, names[i][1]) == 0, "%s registered as entry %s", name, entry);
+                CHECK(strcmp(entry, qav_functions[i][1]) == 0, "%s registered as entry %s", name, entry);
                 CHECK(GetProcAddress(package, entry) != NULL, "QAVFUNC.DLL does not export %s", entry);
             }
         }
-        CHECK(seen == 1, "%s registered %d times", names[i][0], seen);
+        CHECK(seen == 1, "%s registered %d times", qav_functions[i][0], seen);
     }
     /* A second load leaves the registered names alone. */
     CHECK(invoke("QAVLoadFuncs", 0, NULL, REGINA_RESULT, out, &len) == 0, "second QAVLoadFuncs failed");
@@ -306,7 +305,7 @@ static void dropping(void)
     Registered *registered = (Registered *)(void *)need(regina, "StandinRegistered");
     CHECK(invoke("QAVDropFuncs", 0, NULL, REGINA_RESULT, out, &len) == 0, "QAVDropFuncs failed");
     for (size_t i = 0; i < NNAMES; ++i)
-        CHECK(!registered(names[i][0]), "%s still registered", names[i][0]);
+        CHECK(!registered(qav_functions[i][0]), "%s still registered", qav_functions[i][0]);
     CHECK(((Calls *)(void *)need(regina, "StandinDeregistrations"))() == (int)NNAMES, "not %d deregistrations",
           (int)NNAMES);
 }
@@ -327,7 +326,7 @@ int main(int argc, char **argv)
         return 1;
     }
     for (size_t i = 0; i < NNAMES; ++i)
-        CHECK(GetProcAddress(package, names[i][1]) != NULL, "QAVFUNC.DLL does not export %s", names[i][1]);
+        CHECK(GetProcAddress(package, qav_functions[i][1]) != NULL, "QAVFUNC.DLL does not export %s", qav_functions[i][1]);
     if (regina != NULL) {
         registration();
     } else {
