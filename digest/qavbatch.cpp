@@ -67,7 +67,7 @@ struct Ring {
     bool waiting = false;     // the caller's thread waits for the oldest
     bool closing = false;     // no more names come
     std::atomic<bool> stop{false};  // a halt: every reader ends after its piece
-    std::atomic<unsigned> open_files{0};  // descriptors the workers hold
+    std::atomic<unsigned> open_files{0};  // descriptors the workers hold or are opening
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t work = PTHREAD_COND_INITIALIZER;   // a name to take, or closing
     pthread_cond_t ready = PTHREAD_COND_INITIALIZER;  // a result
@@ -203,15 +203,19 @@ Slot* take(Ring& r, bool wait = true) noexcept
 // is the caller's thread's to read.
 int digest_slot(Ring& r, Slot& s, std::uint8_t* buf, sys::Halt* halt = nullptr) noexcept
 {
+    if (buf == nullptr)
+        return ENOMEM;
     int fd = -1;
     std::uint64_t size = 0;
-    int err = buf == nullptr ? ENOMEM : open_for_worker(s.path, fd, size);
+    // Counted from before the open: the caller's thread, out of
+    // descriptors, must not see none held while a worker holds one.
+    r.open_files.fetch_add(1, std::memory_order_seq_cst);
+    int err = open_for_worker(s.path, fd, size);
     if (err == 0) {
-        r.open_files.fetch_add(1, std::memory_order_relaxed);
         err = digest_open_file(r.algo, r.length, fd, size, buf, s.digest, r.stop, halt);
         close(fd);
-        r.open_files.fetch_sub(1, std::memory_order_release);
     }
+    r.open_files.fetch_sub(1, std::memory_order_release);
     return err;
 }
 
@@ -230,13 +234,14 @@ void finish(Ring& r, Slot& s, int err) noexcept
 bool open_slot(Ring& r, Slot& s, std::size_t& tag) noexcept
 {
     int fd = -1;
+    r.open_files.fetch_add(1, std::memory_order_seq_cst);  // as digest_slot's
     if (const int err = open_for_worker(s.path, fd, s.size); err != 0) {
+        r.open_files.fetch_sub(1, std::memory_order_release);
         finish(r, s, err);
         return false;
     }
     s.fd = fd;
     s.got = 0;
-    r.open_files.fetch_add(1, std::memory_order_relaxed);
     tag = static_cast<std::size_t>(&s - r.slots);
     return true;
 }
