@@ -5,6 +5,7 @@
 #include "rexx/qavhost.h"
 
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -74,6 +75,16 @@ inline Arg arg(const std::string& s)
     Arg r;
     r.strptr = const_cast<char*>(s.data());
     r.strlength = static_cast<qav::HostLength>(s.size());
+    return r;
+}
+// A C string's own characters (a literal lives as long as the program),
+// not those of a std::string made for the call, which would be gone
+// before the argument is read.
+inline Arg arg(const char* s)
+{
+    Arg r;
+    r.strptr = const_cast<char*>(s);
+    r.strlength = static_cast<qav::HostLength>(std::strlen(s));
     return r;
 }
 
