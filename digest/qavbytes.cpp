@@ -45,6 +45,13 @@ int read_into(int fd, std::uint64_t offset, std::size_t length, bool whole, Byte
     if (offset > 0) {
         if (!again)
             return ESPIPE;
+        // Nothing there: a seek that far may be refused (past what the
+        // file system allows a file), and there is nothing to read anyway.
+        if (S_ISREG(st.st_mode)) {
+            const off_t at = lseek(fd, 0, SEEK_CUR);
+            if (at >= 0 && at <= st.st_size && offset >= static_cast<std::uint64_t>(st.st_size - at))
+                return 0;
+        }
         if (const int err = sys::skip(fd, offset); err != 0)
             return err;
     }

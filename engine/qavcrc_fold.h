@@ -52,15 +52,15 @@ constexpr std::uint64_t barrett_mu(std::uint32_t poly = POLY) noexcept
 }
 
 // floor(x^128 / P) less its x^64 for P of degree 64: Barrett's multiplier,
-// by the same long division on a remainder of two words.
+// by the same long division; the quotient's bits come from the
+// remainder's high word alone, so its low word is not kept.
 constexpr std::uint64_t barrett_mu64(std::uint64_t poly) noexcept
 {
-    std::uint64_t q = 0, hi = poly, lo = 0;
+    std::uint64_t q = 0, hi = poly;
     for (int i = 63; i >= 0; --i)
         if (hi & (1ull << i)) {
             q |= 1ull << i;
             hi ^= (1ull << i) ^ (i == 0 ? 0 : poly >> (64 - i));
-            lo ^= poly << i;
         }
     return q;
 }

@@ -111,6 +111,13 @@ TEST_F(FileBytes, RegularFilesWholeAndInPiecesAtEveryBoundary)
                 EXPECT_EQ(got, rest) << n << " bytes from " << p.offset << ": " << diff(got, rest);
             }
         }
+        // Far past the end, past what ext4 lets a file be, where its seek is
+        // refused: nothing.
+        for (const char* far : {"62455646266436", "1000000000000000"}) {
+            EXPECT_EQ(file_bytes({fakehost::arg(path), fakehost::arg(far)}), "") << n << " bytes from " << far;
+            EXPECT_EQ(file_bytes({fakehost::arg(path), fakehost::arg(far), fakehost::arg("5")}), "")
+                << n << " bytes from " << far << ", 5";
+        }
     }
 }
 
