@@ -70,8 +70,11 @@ fail:
   return
 
 /* The interpreter's open descriptors and threads, as the shell it
-   starts for a command sees them (its parent). */
+   starts for a command sees them (its parent). Its descriptors on
+   /dev/null are left out: the package opens none, and ooRexx keeps one
+   now and then after a command of its own whose I/O it redirects. */
 census: procedure
-  address system 'ls /proc/$PPID/fd | wc -l; ls /proc/$PPID/task | wc -l' with output stem c.
+  address system 'find /proc/$PPID/fd -mindepth 1 ! -lname /dev/null | wc -l; ls /proc/$PPID/task | wc -l',
+    with output stem c.
   if c.0 \= 2 then return 'no census'
   return 'fds='space(c.1) 'threads='space(c.2)
